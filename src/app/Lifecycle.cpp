@@ -1,0 +1,69 @@
+#include "app/Lifecycle.hpp"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "app/Version.hpp"
+#include "keys/Config.hpp"
+#include "mcp/Log.hpp"
+
+namespace corvane {
+namespace {
+
+std::function<void()>& restoreStep() {
+  static std::function<void()> step;
+  return step;
+}
+
+sigset_t shutdownSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+}  // namespace
+
+void setShutdownRestore(std::function<void()> restore) { restoreStep() = std::move(restore); }
+
+void shutdown(MCPServer& server, int status) {
+  server.lock.lock();  // never released: the process ends while holding it
+  if (restoreStep()) restoreStep()();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(status);
+}
+
+void installShutdownSignals(MCPServer& server) {
+  signal(SIGPIPE, SIG_IGN);
+  // Blocked signals no longer end the process; the waiting thread picks them up instead.
+  const sigset_t set = shutdownSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::thread([&server, set] {
+    int received = 0;
+    while (sigwait(&set, &received) != 0) {
+    }
+    shutdown(server, 0);
+  }).detach();
+}
+
+void runServerRole(MCPServer& server, const std::string& responsible) {
+  installShutdownSignals(server);
+  log("starting v" + std::string(serverVersion) + "; default_app='" + Config::defaultApp() +
+      "' activate=" + (Config::activate() ? "True" : "False") + " responsible=" + responsible);
+  server.onOutputClosed = [&server] {
+    log("stdout closed; exiting");
+    shutdown(server, 0);
+  };
+  server.run();
+  log("stdin closed; exiting");
+  shutdown(server, 0);
+}
+
+}  // namespace corvane

@@ -1,0 +1,29 @@
+#pragma once
+// The server role's lifecycle: termination signals become an orderly shutdown that lets a
+// running tool call finish, undoes what the server left behind, and ends the process.
+
+#include <functional>
+
+#include "mcp/McpServer.hpp"
+
+namespace corvane {
+
+// Restores state the server left in another app (the mirroring app's mouse mode). Runs inside
+// shutdown with the server lock held; set once before the server starts.
+void setShutdownRestore(std::function<void()> restore);
+
+// Takes the server lock for good (a running tool call finishes first, none starts after),
+// runs the restore step, flushes the standard streams and ends the process with `status`.
+// _exit rather than exit: the main thread may still be inside a read or a handler, and static
+// destructors must not run under it.
+[[noreturn]] void shutdown(MCPServer& server, int status);
+
+// Ignores SIGPIPE and hands SIGTERM, SIGINT and SIGHUP to a dedicated thread that calls
+// shutdown(server, 0). Must run before any other thread is started, so every thread inherits
+// the blocked signal mask.
+void installShutdownSignals(MCPServer& server);
+
+// The whole server role: signals, start line, the loop, "stdin closed; exiting", shutdown.
+[[noreturn]] void runServerRole(MCPServer& server, const std::string& responsible);
+
+}  // namespace corvane

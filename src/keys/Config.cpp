@@ -1,0 +1,79 @@
+#include "keys/Config.hpp"
+
+#include "text/Numbers.hpp"
+#include "text/Unicode.hpp"
+
+extern char** environ;
+
+namespace corvane {
+namespace {
+
+std::string textSetting(const Environment& env, std::string_view name, std::string_view fallback) {
+  const auto it = env.find(name);
+  const std::string_view raw = it == env.end() ? fallback : std::string_view(it->second);
+  return std::string(text::trimWhitespaceAndNewlines(raw));
+}
+
+// Milliseconds in the C locale, the whole text consumed; the default otherwise.
+double millisecondsSetting(const Environment& env, std::string_view name, double fallbackSeconds) {
+  const auto ms = text::parseDoubleC(textSetting(env, name, ""));
+  return ms ? *ms / 1000 : fallbackSeconds;
+}
+
+std::vector<std::string> appList(const Environment& env, std::string_view name) {
+  const auto it = env.find(name);
+  const std::string_view raw = it == env.end() ? std::string_view("Corvane") : it->second;
+  std::vector<std::string> apps;
+  size_t start = 0;
+  while (start <= raw.size()) {
+    size_t comma = raw.find(',', start);
+    if (comma == std::string_view::npos) comma = raw.size();
+    const std::string_view piece = text::trimBlanks(raw.substr(start, comma - start));
+    if (!piece.empty()) apps.push_back(text::toLower(piece));
+    start = comma + 1;
+  }
+  return apps;
+}
+
+}  // namespace
+
+Settings readSettings(const Environment& env) {
+  Settings s;
+  s.defaultApp = textSetting(env, "KEYS_DEFAULT_APP", "");
+  s.defaultWindow = textSetting(env, "KEYS_DEFAULT_WINDOW", "");
+  const auto activate = env.find("KEYS_ACTIVATE");
+  s.activate = activate == env.end() || activate->second != "0";
+  s.keyDelay = millisecondsSetting(env, "KEYS_KEY_DELAY_MS", 0.015);
+  s.focusTimeout = millisecondsSetting(env, "KEYS_FOCUS_TIMEOUT_MS", 0.8);
+  s.focusSettle = millisecondsSetting(env, "KEYS_FOCUS_SETTLE_MS", 0.03);
+  s.activateChord = textSetting(env, "KEYS_ACTIVATE_CHORD", "ctrl+option");
+  s.chordApps = appList(env, "KEYS_ACTIVATE_CHORD_APPS");
+  return s;
+}
+
+Environment environmentSnapshot() {
+  Environment env;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string_view text(*entry);
+    const size_t eq = text.find('=');
+    if (eq == std::string_view::npos) continue;
+    env.emplace(std::string(text.substr(0, eq)), std::string(text.substr(eq + 1)));
+  }
+  return env;
+}
+
+const Environment& Config::env() {
+  static const Environment snapshot = environmentSnapshot();
+  return snapshot;
+}
+
+const Settings& Config::settings() {
+  static const Settings values = readSettings(env());
+  return values;
+}
+
+std::string Config::str(std::string_view name, std::string_view fallback) {
+  return textSetting(env(), name, fallback);
+}
+
+}  // namespace corvane

@@ -1,0 +1,52 @@
+// Entry point: builds the server and its tools, then hands control to the role the command
+// line asks for. Every path ends the process with an exit status.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Doctor.hpp"
+#include "app/Instructions.hpp"
+#include "app/Lifecycle.hpp"
+#include "app/Role.hpp"
+#include "app/Usage.hpp"
+#include "app/Version.hpp"
+#include "clients/ClientCommand.hpp"
+#include "disclaim/Relaunch.hpp"
+#include "mcp/McpServer.hpp"
+#include "setup/SetupWindow.hpp"
+#include "tools/RegisterTools.hpp"
+
+using namespace corvane;
+
+int main(int argc, char** argv) {
+  static MCPServer server{std::string(serverName), std::string(serverVersion),
+                          std::string(instructions)};
+  registerTools(server);
+  const std::string usage = buildUsage(clientIds());
+  const std::vector<std::string> args(argv, argv + argc);
+
+  switch (chooseEarlyRole(args)) {
+    case EarlyRole::printVersion:
+      std::printf("%.*s\n", static_cast<int>(serverVersion.size()), serverVersion.data());
+      return 0;
+    case EarlyRole::printHelp:
+      std::printf("%s\n", usage.c_str());
+      return 0;
+    case EarlyRole::clientCommand:
+      return runClientCommand(args);
+    case EarlyRole::none:
+      break;
+  }
+
+  relaunchDisclaimedIfNeeded(args);
+
+  switch (chooseLateRole(args, launchedAsApp())) {
+    case LateRole::doctor:
+      return doctor();
+    case LateRole::setupWindow:
+      return runSetupWindow(argc, argv);
+    case LateRole::server:
+      runServerRole(server, "nil");
+  }
+}

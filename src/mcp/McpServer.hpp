@@ -1,0 +1,68 @@
+#pragma once
+// The MCP server: JSON-RPC 2.0 over a pair of file descriptors, one JSON text per line.
+//
+// Single-threaded: `run` reads a line, handles it completely and writes at most one line.
+// Tool handlers run with `lock` held; shutdown takes the same lock from another thread and
+// never gives it back, so no handler starts after shutdown began and a running one finishes.
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/Json.hpp"
+#include "mcp/Tool.hpp"
+
+namespace corvane {
+
+class MCPServer {
+ public:
+  MCPServer(std::string name, std::string version, std::string instructions);
+
+  // Registers a tool; a second registration replaces it but keeps its first position.
+  void registerTool(Tool tool);
+
+  // Serves until the input reaches its end (or fails). Responses go to `outFd`.
+  void run(int inFd = 0, int outFd = 1);
+
+  // The response to one parsed message, or no value when nothing is to be written.
+  std::optional<JSON> handle(const JSON& message);
+
+  static JSON result(const JSON& id, JSON result);
+  static JSON errorResponse(const JSON& id, int code, std::string_view message);
+
+  // Writes one message as one compact line; "null" when the message cannot be written.
+  void send(const JSON& message, int outFd = 1);
+
+  // Called when a response cannot be written because the reader has gone away. The default
+  // logs and ends the process with status 0; the entry point routes it to the orderly shutdown.
+  std::function<void()> onOutputClosed;
+
+  const std::string& name() const { return name_; }
+  const std::string& version() const { return version_; }
+  const std::string& instructions() const { return instructions_; }
+  const std::vector<std::string>& order() const { return order_; }
+
+  std::mutex lock;
+
+ private:
+  JSON initialize(const JSON& params) const;
+  JSON toolsList() const;
+  std::optional<JSON> toolsCall(const JSON& id, const JSON& params);
+  void handleLine(std::string_view line, int outFd);
+
+  std::string name_;
+  std::string version_;
+  std::string instructions_;
+  std::map<std::string, Tool, std::less<>> tools_;
+  std::vector<std::string> order_;
+};
+
+// The protocol versions understood, newest first; any other request gets the first.
+inline constexpr std::string_view PROTOCOL_VERSIONS[] = {"2025-11-25", "2025-06-18", "2025-03-26",
+                                                         "2024-11-05"};
+
+}  // namespace corvane

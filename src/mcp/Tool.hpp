@@ -1,0 +1,57 @@
+#pragma once
+// A registered tool, the arguments of one call with typed accessors, and the error a handler
+// throws to report a failure to the AI app.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/Json.hpp"
+
+namespace corvane {
+
+// A failure meant for the AI app: its message becomes the only text of the error result.
+class ToolError : public std::runtime_error {
+ public:
+  explicit ToolError(const std::string& message) : std::runtime_error(message) {}
+  std::string message() const { return what(); }
+};
+
+// The arguments of one tools/call. An argument is absent when its name is missing or its
+// value is null; accessors treat the two alike. Failing accessors throw ToolError.
+class Args {
+ public:
+  Args() = default;
+  explicit Args(JSON::Object raw) : raw_(std::move(raw)) {}
+
+  const JSON::Object& raw() const { return raw_; }
+
+  std::optional<JSON> value(std::string_view name) const;
+  std::string string(std::string_view name, std::string_view fallback) const;
+  std::string requiredString(std::string_view name) const;
+  std::optional<std::int64_t> optInt(std::string_view name) const;
+  std::optional<double> optDouble(std::string_view name) const;
+  double requiredDouble(std::string_view name) const;
+  bool boolean(std::string_view name, bool fallback) const;
+  std::optional<std::vector<std::string>> optStringList(std::string_view name) const;
+
+ private:
+  const JSON* present(std::string_view name) const;
+  JSON::Object raw_;
+};
+
+struct Tool {
+  std::string name;
+  std::string description;
+  JSON inputSchema;
+  std::function<JSON(const Args&)> handler;
+};
+
+// Message texts shared by the accessors and by tools that validate arguments themselves.
+std::string missingArgumentMessage(std::string_view name);
+
+}  // namespace corvane

@@ -1,0 +1,197 @@
+#include "Subprocess.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace corvane::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void makePipe(int fds[2]) {
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+}
+
+}  // namespace
+
+std::string binaryPath() {
+  const char* path = std::getenv("CORVANE_MCP_BIN");
+  if (!path || !*path) throw std::runtime_error("CORVANE_MCP_BIN is not set");
+  return path;
+}
+
+Subprocess::Subprocess(std::vector<std::string> argv,
+                       std::map<std::string, std::optional<std::string>> env,
+                       std::optional<std::string> stdinPath) {
+  int in[2], out[2], err[2];
+  makePipe(out);
+  makePipe(err);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdinPath) {
+    posix_spawn_file_actions_addopen(&actions, 0, stdinPath->c_str(), O_RDONLY, 0);
+  } else {
+    makePipe(in);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    in_ = in[1];
+  }
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+
+  // The child starts with default signal handling and an empty mask, whatever the test runner has.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::map<std::string, std::string> merged;
+  for (char** e = environ; e && *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (eq) merged[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
+  }
+  for (const auto& [k, v] : env) {
+    if (v) merged[k] = *v;
+    else merged.erase(k);
+  }
+  std::vector<std::string> envStrings;
+  for (const auto& [k, v] : merged) envStrings.push_back(k + "=" + v);
+  std::vector<char*> envp, args;
+  for (auto& s : envStrings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  for (auto& s : argv) args.push_back(s.data());
+  args.push_back(nullptr);
+
+  const int rc = posix_spawn(&pid_, args[0], &actions, &attr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (!stdinPath) ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  out_ = out[0];
+  err_ = err[0];
+  if (rc != 0) throw std::runtime_error(std::string("spawn failed: ") + std::strerror(rc));
+}
+
+Subprocess::~Subprocess() {
+  if (!waited_ && pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  for (int fd : {in_, out_, err_})
+    if (fd >= 0) ::close(fd);
+}
+
+void Subprocess::write(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(in_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::runtime_error("write to child failed");
+    done += static_cast<size_t>(n);
+  }
+}
+
+void Subprocess::closeStdin() {
+  if (in_ >= 0) ::close(in_);
+  in_ = -1;
+}
+
+bool Subprocess::pump(std::chrono::milliseconds timeout) {
+  pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+  const int n = ::poll(fds, 2, static_cast<int>(timeout.count()));
+  if (n <= 0) return false;
+  char buf[65536];
+  bool any = false;
+  for (int i = 0; i < 2; ++i) {
+    if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    const ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
+    if (got > 0) {
+      (i == 0 ? outBuf_ : errBuf_).append(buf, static_cast<size_t>(got));
+      any = true;
+    } else if (got == 0) {
+      ::close(fds[i].fd);
+      (i == 0 ? out_ : err_) = -1;
+    }
+  }
+  return any || out_ >= 0 || err_ >= 0;
+}
+
+std::optional<std::string> Subprocess::readLine(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const size_t nl = outBuf_.find('\n', outTaken_);
+    if (nl != std::string::npos) {
+      std::string line = outBuf_.substr(outTaken_, nl - outTaken_);
+      outTaken_ = nl + 1;
+      return line;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0 || (out_ < 0 && err_ < 0)) return std::nullopt;
+    pump(left);
+  }
+}
+
+bool Subprocess::waitForStderr(const std::string& text, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (errBuf_.find(text) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0 || (out_ < 0 && err_ < 0)) return false;
+    pump(left);
+  }
+  return true;
+}
+
+void Subprocess::sendSignal(int signal) { ::kill(pid_, signal); }
+
+ExitResult Subprocess::wait(std::chrono::milliseconds timeout) {
+  closeStdin();
+  const auto deadline = Clock::now() + timeout;
+  while (out_ >= 0 || err_ >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    pump(left);
+  }
+  ExitResult r;
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) break;
+    if (Clock::now() > deadline) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  waited_ = true;
+  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+  r.out = outBuf_.substr(outTaken_);
+  r.err = errBuf_;
+  return r;
+}
+
+ExitResult runToEnd(std::vector<std::string> argv, const std::string& input,
+                    std::map<std::string, std::optional<std::string>> env) {
+  Subprocess p(std::move(argv), std::move(env));
+  if (!input.empty()) p.write(input);
+  return p.wait();
+}
+
+}  // namespace corvane::testing

@@ -1,0 +1,200 @@
+// The JSON-RPC layer: dispatch, response shapes, tool results and the line loop.
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "mcp/Log.hpp"
+#include "mcp/McpServer.hpp"
+
+namespace corvane {
+namespace {
+
+JSON parse(std::string_view text) { return readJSON(text).value(); }
+
+Tool toolReturning(std::string name, std::function<JSON(const Args&)> handler) {
+  return Tool{std::move(name), "d", JSON::object({{"type", "object"}}), std::move(handler)};
+}
+
+class McpServerTest : public ::testing::Test {
+ protected:
+  McpServerTest() : server("corvane-mcp", "2.1.5", "Use the tools.") {
+    server.registerTool(toolReturning("text", [](const Args& a) { return JSON(a.string("s", "hi")); }));
+    server.registerTool(toolReturning("items", [](const Args&) {
+      return JSON::object({{"_content", JSON::array({JSON::object({{"type", "text"}, {"text", "a"}})})},
+                           {"dropped", 1}});
+    }));
+    server.registerTool(toolReturning("object", [](const Args&) {
+      return JSON::object({{"b", 1}, {"a", JSON::array({true})}});
+    }));
+    server.registerTool(toolReturning("nan", [](const Args&) { return JSON(std::nan("")); }));
+    server.registerTool(toolReturning("fails", [](const Args&) -> JSON { throw ToolError("No window."); }));
+    server.registerTool(toolReturning("crashes", [](const Args&) -> JSON { throw std::runtime_error("boom"); }));
+    server.registerTool(toolReturning("args", [](const Args& a) {
+      return JSON(std::to_string(a.raw().size()));
+    }));
+  }
+
+  JSON call(const JSON& params) {
+    return handle(JSON::object({{"jsonrpc", "2.0"}, {"id", 9}, {"method", "tools/call"}, {"params", params}}));
+  }
+  JSON handle(const JSON& message) { return server.handle(message).value_or(JSON("<no response>")); }
+
+  MCPServer server;
+};
+
+JSON toolResult(std::string text, bool isError) {
+  return JSON::object({{"content", JSON::array({JSON::object({{"type", "text"}, {"text", std::move(text)}})})},
+                       {"isError", isError}});
+}
+
+TEST_F(McpServerTest, ToolResultShapes) {
+  const std::pair<const char*, JSON> cases[] = {
+      {"text", toolResult("hi", false)},
+      {"items", JSON::object({{"content", JSON::array({JSON::object({{"type", "text"}, {"text", "a"}})})},
+                              {"isError", false}})},
+      {"object", toolResult("{\n  \"a\": [\n    true\n  ],\n  \"b\": 1\n}", false)},
+      {"nan", toolResult("null", false)},
+      {"fails", toolResult("No window.", true)},
+      {"crashes", toolResult("boom", true)},
+  };
+  for (const auto& [name, expected] : cases) {
+    const JSON response = call(JSON::object({{"name", name}}));
+    EXPECT_EQ(response, JSON::object({{"jsonrpc", "2.0"}, {"id", 9}, {"result", expected}})) << name;
+  }
+}
+
+TEST_F(McpServerTest, ArgumentsMustBeAnObject) {
+  EXPECT_EQ(*call(JSON::object({{"name", "args"}, {"arguments", JSON::array({1, 2})}})).find("result"),
+            toolResult("0", false));
+  EXPECT_EQ(*call(JSON::object({{"name", "args"}, {"arguments", JSON::object({{"k", 1}})}})).find("result"),
+            toolResult("1", false));
+}
+
+TEST_F(McpServerTest, ProtocolErrors) {
+  const std::pair<JSON, JSON> cases[] = {
+      {JSON::object({{"name", "nope"}}), JSON::object({{"code", -32602}, {"message", "Unknown tool: nope"}})},
+      {JSON::object(), JSON::object({{"code", -32602}, {"message", "Unknown tool: "}})},
+      {JSON::object({{"name", 3}}), JSON::object({{"code", -32602}, {"message", "Unknown tool: "}})},
+  };
+  for (const auto& [params, error] : cases)
+    EXPECT_EQ(call(params), JSON::object({{"jsonrpc", "2.0"}, {"id", 9}, {"error", error}}));
+  EXPECT_EQ(handle(parse(R"({"id":"x","method":"resources/list"})")),
+            parse(R"({"jsonrpc":"2.0","id":"x","error":{"code":-32601,"message":"Method not found: resources/list"}})"));
+}
+
+TEST_F(McpServerTest, MessagesThatGetNoAnswer) {
+  for (const char* text : {R"(42)", R"("ping")", R"({"id":1})", R"({"id":1,"method":7})",
+                           R"({"method":"ping"})", R"({"method":"tools/call","params":{"name":"fails"}})",
+                           R"({"method":"notifications/initialized"})"})
+    EXPECT_FALSE(server.handle(parse(text)).has_value()) << text;
+}
+
+TEST_F(McpServerTest, IdsComeBackUnchanged) {
+  for (const char* id : {"null", "\"abc\"", "7", "2.5", "[1]", "{\"k\":1}"}) {
+    const JSON response = handle(parse(std::string(R"({"method":"ping","id":)") + id + "}"));
+    EXPECT_EQ(*response.find("id"), parse(id)) << id;
+    EXPECT_EQ(*response.find("result"), JSON::object()) << id;
+  }
+}
+
+TEST_F(McpServerTest, InitializeNegotiatesTheVersion) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"protocolVersion":"2025-11-25"})", "2025-11-25"},
+      {R"({"protocolVersion":"2025-06-18"})", "2025-06-18"},
+      {R"({"protocolVersion":"2025-03-26"})", "2025-03-26"},
+      {R"({"protocolVersion":"2024-11-05"})", "2024-11-05"},
+      {R"({"protocolVersion":"1999-01-01"})", "2025-11-25"},
+      {R"({"protocolVersion":20250618})", "2025-11-25"},
+      {R"([1])", "2025-11-25"},
+  };
+  for (const auto& [params, version] : cases) {
+    const JSON response = handle(parse(std::string(R"({"id":1,"method":"initialize","params":)") + params + "}"));
+    EXPECT_EQ(*response.find("result"),
+              JSON::object({{"protocolVersion", version},
+                            {"capabilities", parse(R"({"tools":{"listChanged":false}})")},
+                            {"serverInfo", parse(R"({"name":"corvane-mcp","version":"2.1.5"})")},
+                            {"instructions", "Use the tools."}}))
+        << params;
+  }
+}
+
+TEST_F(McpServerTest, SecondRegistrationReplacesInPlace) {
+  server.registerTool(Tool{"text", "second", JSON::object(), [](const Args&) { return JSON("2"); }});
+  const JSON list = *handle(parse(R"({"id":1,"method":"tools/list","params":{"cursor":"x"}})")).find("result");
+  const auto& tools = list.find("tools")->asArray();
+  ASSERT_EQ(tools.size(), 7u);
+  EXPECT_EQ(tools[0], JSON::object({{"name", "text"}, {"description", "second"}, {"inputSchema", JSON::object()}}));
+  EXPECT_EQ(tools[1].find("name")->asString(), "items");
+  EXPECT_EQ(*call(JSON::object({{"name", "text"}})).find("result"), toolResult("2", false));
+}
+
+TEST_F(McpServerTest, ToolCallsHoldTheLock) {
+  bool lockedDuringCall = false;
+  server.registerTool(toolReturning("probe", [&](const Args&) {
+    lockedDuringCall = !server.lock.try_lock();
+    if (!lockedDuringCall) server.lock.unlock();
+    return JSON("ok");
+  }));
+  call(JSON::object({{"name", "probe"}}));
+  EXPECT_TRUE(lockedDuringCall);
+  ASSERT_TRUE(server.lock.try_lock());  // released afterwards
+  server.lock.unlock();
+}
+
+// Runs the loop over `input` and returns everything written.
+std::string serve(MCPServer& server, const std::string& input) {
+  int in[2];
+  EXPECT_EQ(pipe(in), 0);
+  EXPECT_TRUE(writeAll(in[1], input));
+  close(in[1]);
+  const int out = memfd_create("out", 0);
+  server.run(in[0], out);
+  close(in[0]);
+  std::string written(static_cast<size_t>(lseek(out, 0, SEEK_END)), '\0');
+  EXPECT_EQ(pread(out, written.data(), written.size(), 0), static_cast<ssize_t>(written.size()));
+  close(out);
+  return written;
+}
+
+TEST_F(McpServerTest, LineLoop) {
+  const std::string input =
+      "\n   \r\n"                                              // blank lines: nothing
+      "{\n"                                                    // parse error
+      "42\n\"text\"\n[]\n"                                     // scalars and an empty batch: nothing
+      "[{\"id\":1,\"method\":\"ping\"},{\"method\":\"ping\"}]\n"  // one response in an array
+      "[{\"method\":\"ping\"}]\n"                              // only notifications: nothing
+      "\t{\"id\":2,\"method\":\"tools/call\",\"params\":{\"name\":\"text\",\"arguments\":{\"s\":\"a\xff/b\"}}}\r\n"
+      "{\"id\":3,\"method\":\"ping\"}";                        // last line without a terminator
+  EXPECT_EQ(serve(server, input),
+            "{\"error\":{\"code\":-32700,\"message\":\"Parse error\"},\"id\":null,\"jsonrpc\":\"2.0\"}\n"
+            "[{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}]\n"
+            "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":\"a\xEF\xBF\xBD/b\",\"type\":\"text\"}],"
+            "\"isError\":false}}\n"
+            "{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+}
+
+TEST_F(McpServerTest, FailedWriteReportsTheClosedOutput) {
+  int closedCalls = 0;
+  server.onOutputClosed = [&] { ++closedCalls; };
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);  // the reader has gone away
+  signal(SIGPIPE, SIG_IGN);
+  server.send(JSON::object(), fds[1]);
+  close(fds[1]);
+  EXPECT_EQ(closedCalls, 1);
+}
+
+TEST(Log, LineFormat) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  // 2026-03-04 05:06:07.089 UTC
+  EXPECT_EQ(formatLogLine("hello", 1772600767089LL), "2026-03-04 05:06:07,089 [corvane-mcp] hello");
+}
+
+}  // namespace
+}  // namespace corvane

@@ -112,6 +112,11 @@ void Subprocess::closeStdin() {
   in_ = -1;
 }
 
+void Subprocess::closeStdout() {
+  if (out_ >= 0) ::close(out_);
+  out_ = -1;
+}
+
 bool Subprocess::pump(std::chrono::milliseconds timeout) {
   pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
   const int n = ::poll(fds, 2, static_cast<int>(timeout.count()));

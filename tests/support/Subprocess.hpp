@@ -38,6 +38,8 @@ class Subprocess {
   pid_t pid() const { return pid_; }
   void write(const std::string& bytes);
   void closeStdin();
+  // Closes our end of the child's standard output, as a client that has gone away would.
+  void closeStdout();
   // The next line of standard output (without its line feed); no value on timeout or EOF.
   std::optional<std::string> readLine(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Waits until standard error contains `text`; false on timeout.

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the benchmarks against a release build and prints the figures, ours beside the
+# official TypeScript SDK's minimal stdio server, with the ratios. Never fails on a time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=ON >/dev/null
+ninja -C build-bench corvane-mcp process_bench json_bench >/dev/null
+
+runs=${RUNS:-41}
+pings=${PINGS:-20000}
+ours=$(build-bench/process_bench "$runs" "$pings" -- build-bench/corvane-mcp 2>/dev/null)
+peer=$(build-bench/process_bench "$runs" "$pings" -- "$(command -v node)" bench/peers/sdk-server.mjs 2>/dev/null)
+
+field() { sed -E "s/.*$2=([0-9.]+).*/\1/" <<<"$1"; }
+echo "date: $(date -u +%Y-%m-%d)  runs: $runs  pings: $pings"
+echo "corvane-mcp: $ours"
+echo "sdk peer:    $peer"
+awk -v a="$(field "$ours" cold_start_ms)" -v b="$(field "$peer" cold_start_ms)" \
+    -v c="$(field "$ours" ping_rps)" -v d="$(field "$peer" ping_rps)" \
+    'BEGIN { printf "cold start: %.1fx faster; ping throughput: %.1fx\n", b / a, c / d }'
+build-bench/json_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^(read|write|handle)'

@@ -1,0 +1,47 @@
+#pragma once
+// Everything that touches the operating system, in small groups. One instance per process,
+// chosen at start-up (PlatformFactory.hpp) and kept until the process ends.
+//
+// Threading: the program calls the platform from the request thread, and from the shutdown
+// thread only while it holds the server lock; backends need no locking of their own for that.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Accessibility.hpp"
+#include "platform/Capture.hpp"
+#include "platform/Clock.hpp"
+#include "platform/Desktop.hpp"
+#include "platform/Events.hpp"
+#include "platform/ProcessIdentity.hpp"
+#include "platform/WindowServer.hpp"
+
+namespace corvane {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual Clock& clock() = 0;
+  virtual Accessibility& accessibility() = 0;
+  virtual WindowServer& windowServer() = 0;
+  virtual Events& events() = 0;
+  virtual Capture& capture() = 0;
+  virtual ProcessIdentity& processIdentity() = 0;
+  virtual Desktop& desktop() = 0;
+
+  // One line for the start-up log: which desktop this is ("simulated desktop (...)").
+  virtual std::string description() const = 0;
+  // When there is no desktop to work with: the sentence every tool that needs one reports,
+  // saying what is missing and how to choose a backend. No value when a desktop is there.
+  virtual std::optional<std::string> missingDesktop() const = 0;
+};
+
+// The process's platform. Until start-up installs one it is a desktop-less platform whose
+// missingDesktop() says that no backend was chosen.
+Platform& processPlatform();
+// Installs the process's platform; called once by start-up, before any other thread runs.
+void setProcessPlatform(std::unique_ptr<Platform> platform);
+
+}  // namespace corvane

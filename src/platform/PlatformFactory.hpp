@@ -1,0 +1,30 @@
+#pragma once
+// Chooses the platform backend at start-up. The only place that knows the backends.
+//
+// CORVANE_MCP_PLATFORM names the backend: "sim" (the simulated desktop, from the scenario file
+// named by CORVANE_MCP_SIM or, without one, the built-in demo desktop), "x11" or "macos". The
+// simulated desktop is used only when asked for, so an AI app never types into windows that do
+// not exist. Without the variable the real backends of this build are probed in order; when
+// none is usable, or the one asked for is not part of this build, the result is a desktop-less
+// platform whose missingDesktop() says what is missing.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "keys/Config.hpp"
+#include "platform/Platform.hpp"
+
+namespace corvane {
+
+// A choice that must stop start-up (a bad scenario file, an unknown backend name). Its message
+// is one line naming the file or variable and the problem.
+class PlatformStartupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// `argv0` is the first command-line argument, the fallback for the executable path.
+std::unique_ptr<Platform> makePlatform(const Environment& env, const std::string& argv0);
+
+}  // namespace corvane

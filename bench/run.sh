@@ -9,8 +9,8 @@ ninja -C build-bench corvane-mcp process_bench json_bench >/dev/null
 
 runs=${RUNS:-41}
 pings=${PINGS:-20000}
-ours=$(build-bench/process_bench "$runs" "$pings" -- build-bench/corvane-mcp 2>/dev/null)
-peer=$(build-bench/process_bench "$runs" "$pings" -- "$(command -v node)" bench/peers/sdk-server.mjs 2>/dev/null)
+ours=$(build-bench/bench/process_bench "$runs" "$pings" -- build-bench/corvane-mcp 2>/dev/null)
+peer=$(build-bench/bench/process_bench "$runs" "$pings" -- "$(command -v node)" bench/peers/sdk-server.mjs 2>/dev/null)
 
 field() { sed -E "s/.*$2=([0-9.]+).*/\1/" <<<"$1"; }
 echo "date: $(date -u +%Y-%m-%d)  runs: $runs  pings: $pings"
@@ -19,4 +19,4 @@ echo "sdk peer:    $peer"
 awk -v a="$(field "$ours" cold_start_ms)" -v b="$(field "$peer" cold_start_ms)" \
     -v c="$(field "$ours" ping_rps)" -v d="$(field "$peer" ping_rps)" \
     'BEGIN { printf "cold start: %.1fx faster; ping throughput: %.1fx\n", b / a, c / d }'
-build-bench/json_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^(read|write|handle)'
+build-bench/bench/json_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^(read|write|handle)'

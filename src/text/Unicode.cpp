@@ -120,4 +120,53 @@ std::string normalizeNfc(std::string_view text) {
   return reinterpret_cast<const char*>(nfc.get());
 }
 
+std::optional<char32_t> singleScalar(std::string_view text) {
+  utf8proc_int32_t cp = 0;
+  const auto n = decodeOne(text, cp);
+  if (n == 0 || static_cast<size_t>(n) != text.size()) return std::nullopt;
+  return static_cast<char32_t>(cp);
+}
+
+bool isLetter(char32_t scalar) {
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(scalar))) {
+    case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM: case UTF8PROC_CATEGORY_LO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+char32_t toLower(char32_t scalar) {
+  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(scalar)));
+}
+
+char32_t toUpper(char32_t scalar) {
+  return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(scalar)));
+}
+
+std::string encodeScalar(char32_t scalar) {
+  std::string out;
+  appendScalar(out, static_cast<utf8proc_int32_t>(scalar));
+  return out;
+}
+
+std::vector<std::string> graphemeClusters(std::string_view text) {
+  const std::string valid = repairUtf8(text);
+  std::vector<std::string> clusters;
+  std::string_view rest = valid;
+  utf8proc_int32_t state = 0;
+  utf8proc_int32_t previous = -1;
+  while (!rest.empty()) {
+    utf8proc_int32_t cp = 0;
+    const auto n = static_cast<size_t>(decodeOne(rest, cp));
+    if (previous < 0 || utf8proc_grapheme_break_stateful(previous, cp, &state))
+      clusters.emplace_back();
+    clusters.back().append(rest.substr(0, n));
+    previous = cp;
+    rest.remove_prefix(n);
+  }
+  return clusters;
+}
+
 }  // namespace corvane::text

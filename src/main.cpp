@@ -12,6 +12,7 @@
 #include "app/Usage.hpp"
 #include "app/Version.hpp"
 #include "clients/ClientCommand.hpp"
+#include "disclaim/ExecutablePath.hpp"
 #include "disclaim/Relaunch.hpp"
 #include "mcp/McpServer.hpp"
 #include "setup/SetupWindow.hpp"
@@ -20,6 +21,7 @@
 using namespace corvane;
 
 int main(int argc, char** argv) {
+  rememberProgramArgument(argc > 0 ? argv[0] : "");
   static MCPServer server{std::string(serverName), std::string(serverVersion),
                           std::string(instructions)};
   registerTools(server);

@@ -1,18 +1,111 @@
 #include "clients/ClientCommand.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
-namespace corvane {
+#include "app/Version.hpp"
+#include "clients/AllClients.hpp"
+#include "clients/InstallLocation.hpp"
 
-std::vector<std::string> clientIds() {
-  return {"claude-desktop", "claude-code", "codex", "cursor", "vscode", "windsurf"};
+namespace corvane {
+namespace {
+
+constexpr size_t COLUMN_WIDTH = 15;
+
+// Flushed per line so that a terminal or a pipe sees each app's result as it happens, even
+// while a later app's tool is still running.
+void printLine(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
 }
 
-// Connecting AI apps is not built yet: say so instead of pretending to succeed.
-int runClientCommand(const std::vector<std::string>&) {
-  std::fputs("corvane-mcp: this build does not have --status, --install or --uninstall yet\n",
-             stderr);
-  return 1;
+std::string column(const std::string& text) {
+  std::string cell = text.substr(0, COLUMN_WIDTH);
+  cell.resize(COLUMN_WIDTH, ' ');
+  return cell;
+}
+
+std::string joinedIds() {
+  std::string ids;
+  for (const auto& id : clientIds()) ids += (ids.empty() ? "" : ", ") + id;
+  return ids;
+}
+
+int printStatus(const ServerEntry& entry) {
+  printLine("CorvaneMCP " + std::string(serverVersion) + " at " + entry.command);
+  if (InstallLocation::translocated())
+    printLine(
+        "WARNING: running from a temporary (translocated) path - move CorvaneMCP to "
+        "Applications first.");
+  for (const auto& client : allClients())
+    printLine("  " + column(client->id()) + " " + column(client->name()) + " " +
+              client->status(entry).label());
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> clientIds() {
+  std::vector<std::string> ids;
+  for (const auto& client : allClients()) ids.push_back(client->id());
+  return ids;
+}
+
+std::optional<std::vector<const MCPClient*>> pick(const std::optional<std::string>& target) {
+  if (!target) return std::nullopt;
+  std::vector<const MCPClient*> picked;
+  for (const auto& client : allClients()) {
+    if (*target == "all" ? client->isInstalled() : client->id() == *target)
+      picked.push_back(client.get());
+  }
+  if (*target != "all" && picked.empty()) return std::nullopt;
+  return picked;
+}
+
+int runClientCommand(const std::vector<std::string>& argv) {
+  const ServerEntry entry = thisProgramEntry();
+  const auto has = [&argv](const char* option) {
+    return std::find(argv.begin(), argv.end(), option);
+  };
+  if (has("--status") != argv.end()) return printStatus(entry);
+
+  std::string option;
+  std::optional<std::string> target;
+  for (const char* candidate : {"--install", "--uninstall"}) {
+    const auto found = has(candidate);
+    if (found == argv.end()) continue;
+    option = candidate;
+    if (found + 1 != argv.end()) target = *(found + 1);
+    break;
+  }
+  if (option.empty()) return 2;
+
+  const auto clients = pick(target);
+  if (!clients) {
+    printLine("Usage: CorvaneMCP " + option + " <client|all>   clients: " + joinedIds());
+    return 2;
+  }
+  const bool connect = option == "--install";
+  if (connect && InstallLocation::translocated()) {
+    printLine(
+        "CorvaneMCP is running from a temporary location. Move it to Applications, then try "
+        "again.");
+    return 1;
+  }
+
+  int status = 0;
+  for (const MCPClient* client : *clients) {
+    try {
+      if (connect) client->install(entry);
+      else client->uninstall();
+      printLine((connect ? "Connected " : "Disconnected ") + client->name() + ". " +
+                client->restartHint());
+    } catch (const std::exception& e) {
+      printLine(client->name() + ": " + errorText(e));
+      status = 1;
+    }
+  }
+  return status;
 }
 
 }  // namespace corvane

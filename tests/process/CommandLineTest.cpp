@@ -60,8 +60,10 @@ TEST(CommandLine, UnrecognisedOptionsBecomeTheServer) {
 
 // The connection commands win over --doctor and never start the server.
 TEST(CommandLine, ConnectionCommandsPrecedeDoctor) {
-  const auto r = runToEnd({binaryPath(), "--doctor", "--status"});
-  EXPECT_EQ(r.out, "");
+  const auto r = runToEnd({binaryPath(), "--doctor", "--status"}, "",
+                          {{"CORVANE_MCP_HOME", "/nonexistent-home"}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("CorvaneMCP 2.1.5 at ")) << r.out;
   EXPECT_EQ(r.err.find("starting v"), std::string::npos);
   EXPECT_EQ(r.err.find("--doctor yet"), std::string::npos);
 }

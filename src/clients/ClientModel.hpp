@@ -1,0 +1,79 @@
+#pragma once
+// What every AI-app connection shares: the launch entry written into an app, the connection
+// status with its labels, the connection error, and the interface each supported app implements.
+
+#include <exception>
+#include <map>
+#include <string>
+
+namespace corvane {
+
+// The server name under which the entry is stored in every AI app; no other name is written.
+inline constexpr const char* CLIENT_SERVER_NAME = "corvane-mcp";
+
+// How an AI app starts the server.
+struct ServerEntry {
+  std::string command;                     // absolute path of the executable
+  std::map<std::string, std::string> env;  // set for the server process; iterates by name
+  friend bool operator==(const ServerEntry&, const ServerEntry&) = default;
+};
+
+// The program's one entry: this executable, told to select the mirroring app's window itself.
+ServerEntry thisProgramEntry();
+
+class ClientStatus {
+ public:
+  enum class Case { unreadable, notInstalled, notConnected, connected, connectedElsewhere };
+
+  static ClientStatus unreadable(std::string errorText) {
+    return ClientStatus(Case::unreadable, std::move(errorText));
+  }
+  static ClientStatus notInstalled() { return ClientStatus(Case::notInstalled); }
+  static ClientStatus notConnected() { return ClientStatus(Case::notConnected); }
+  static ClientStatus connected() { return ClientStatus(Case::connected); }
+  static ClientStatus connectedElsewhere() { return ClientStatus(Case::connectedElsewhere); }
+
+  Case kind() const { return case_; }
+  // The error text of `unreadable`; empty for every other case.
+  const std::string& errorText() const { return errorText_; }
+  // The text shown to the user.
+  std::string label() const;
+
+  friend bool operator==(const ClientStatus&, const ClientStatus&) = default;
+
+ private:
+  explicit ClientStatus(Case c, std::string errorText = {})
+      : case_(c), errorText_(std::move(errorText)) {}
+  Case case_;
+  std::string errorText_;
+};
+
+// A connection failure that the connection code detected itself; `description` is one complete
+// sentence for the user. Failures of the operating system travel as std::system_error.
+struct InstallError : std::exception {
+  explicit InstallError(std::string text) : description(std::move(text)) {}
+  const char* what() const noexcept override { return description.c_str(); }
+  std::string description;
+};
+
+// The text of any failure of a connection operation, as the user sees it.
+std::string errorText(const std::exception& error);
+
+// One supported AI app. Implementations are immutable and read the app's configuration anew on
+// every call, so one instance serves the whole process.
+class MCPClient {
+ public:
+  virtual ~MCPClient() = default;
+  virtual const std::string& id() const = 0;           // command-line identifier
+  virtual const std::string& name() const = 0;         // display name
+  virtual const std::string& restartHint() const = 0;  // how to make the app load a change
+  virtual bool isInstalled() const = 0;
+  // Never throws: a configuration that cannot be read is reported in the status.
+  virtual ClientStatus status(const ServerEntry& entry) const = 0;
+  // Adds or replaces our entry; throws InstallError or std::system_error.
+  virtual void install(const ServerEntry& entry) const = 0;
+  // Removes our entry; throws InstallError or std::system_error.
+  virtual void uninstall() const = 0;
+};
+
+}  // namespace corvane

@@ -1,0 +1,49 @@
+#include "clients/Home.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+std::string userHome() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  // No HOME (a bare launchd or cron environment): ask the user database.
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_dir)
+    return found->pw_dir;
+  return "/";
+}
+
+}  // namespace
+
+namespace Home {
+
+std::string path() {
+  if (const char* override = std::getenv("CORVANE_MCP_HOME")) return override;
+  return userHome();
+}
+
+bool isOverridden() { return std::getenv("CORVANE_MCP_HOME") != nullptr; }
+
+}  // namespace Home
+
+std::string joinPath(std::string_view first, std::string_view second) {
+  if (first.empty()) return std::string(second);
+  std::string joined(first);
+  const bool firstEndsWithSlash = joined.back() == '/';
+  const bool secondStartsWithSlash = !second.empty() && second.front() == '/';
+  if (firstEndsWithSlash && secondStartsWithSlash) second.remove_prefix(1);
+  else if (!firstEndsWithSlash && !secondStartsWithSlash) joined += '/';
+  joined += second;
+  return joined;
+}
+
+}  // namespace corvane

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -134,7 +135,7 @@ bool Subprocess::pump(std::chrono::milliseconds timeout) {
       (i == 0 ? out_ : err_) = -1;
     }
   }
-  return any || out_ >= 0 || err_ >= 0;
+  return any;
 }
 
 std::optional<std::string> Subprocess::readLine(std::chrono::milliseconds timeout) {
@@ -146,9 +147,10 @@ std::optional<std::string> Subprocess::readLine(std::chrono::milliseconds timeou
       outTaken_ = nl + 1;
       return line;
     }
+    if (out_ < 0 && err_ < 0) return std::nullopt;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0 || (out_ < 0 && err_ < 0)) return std::nullopt;
-    pump(left);
+    // A zero timeout still takes whatever has already arrived.
+    if (!pump(std::max(left, std::chrono::milliseconds(0))) && left.count() <= 0) return std::nullopt;
   }
 }
 

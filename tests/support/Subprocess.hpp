@@ -50,7 +50,7 @@ class Subprocess {
   ExitResult wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
  private:
-  bool pump(std::chrono::milliseconds timeout);  // reads whatever arrives; false on timeout
+  bool pump(std::chrono::milliseconds timeout);  // reads whatever arrives; false when nothing did
 
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1, err_ = -1;

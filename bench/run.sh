@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=ON >/dev/null
-ninja -C build-bench corvane-mcp process_bench json_bench >/dev/null
+ninja -C build-bench --quiet corvane-mcp process_bench json_bench
 
 runs=${RUNS:-41}
 pings=${PINGS:-20000}

@@ -1,0 +1,322 @@
+// The four AI apps configured by a JSON file: the exact text written, what is kept, what is
+// refused, and how the file is replaced (backup, permission bits, links).
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "ScratchHome.hpp"
+#include "clients/AllClients.hpp"
+#include "clients/ClientModel.hpp"
+
+namespace corvane::testing {
+namespace {
+
+const ServerEntry ENTRY{"/Applications/CorvaneMCP.app/Contents/MacOS/CorvaneMCP",
+                        {{"KEYS_DEFAULT_APP", "Corvane"}}};
+
+const std::map<std::string, std::string> CONFIG_PATHS{
+    {"claude-desktop", "Library/Application Support/Claude/claude_desktop_config.json"},
+    {"cursor", ".cursor/mcp.json"},
+    {"vscode", "Library/Application Support/Code/User/mcp.json"},
+    {"windsurf", ".codeium/windsurf/mcp_config.json"},
+};
+
+const std::string NEW_MCP_SERVERS = R"({
+  "mcpServers": {
+    "corvane-mcp": {
+      "command": "/Applications/CorvaneMCP.app/Contents/MacOS/CorvaneMCP",
+      "env": {
+        "KEYS_DEFAULT_APP": "Corvane"
+      }
+    }
+  }
+}
+)";
+
+const std::string NEW_VSCODE = R"({
+  "servers": {
+    "corvane-mcp": {
+      "command": "/Applications/CorvaneMCP.app/Contents/MacOS/CorvaneMCP",
+      "env": {
+        "KEYS_DEFAULT_APP": "Corvane"
+      },
+      "type": "stdio"
+    }
+  }
+}
+)";
+
+const std::string OTHERS = R"({"theme": "dark", "mcpServers": {"other": {"command": "/bin/other",
+"args": ["-v"], "env": {"API_KEY": "s3cret"}}}, "n": 1.5})";
+
+const std::string OTHERS_AND_OURS = R"({
+  "mcpServers": {
+    "corvane-mcp": {
+      "command": "/Applications/CorvaneMCP.app/Contents/MacOS/CorvaneMCP",
+      "env": {
+        "KEYS_DEFAULT_APP": "Corvane"
+      }
+    },
+    "other": {
+      "args": [
+        "-v"
+      ],
+      "command": "/bin/other",
+      "env": {
+        "API_KEY": "s3cret"
+      }
+    }
+  },
+  "n": 1.5,
+  "theme": "dark"
+}
+)";
+
+const std::string OTHERS_ONLY = R"({
+  "mcpServers": {
+    "other": {
+      "args": [
+        "-v"
+      ],
+      "command": "/bin/other",
+      "env": {
+        "API_KEY": "s3cret"
+      }
+    }
+  },
+  "n": 1.5,
+  "theme": "dark"
+}
+)";
+
+const MCPClient& client(const std::string& id) {
+  for (const auto& c : allClients())
+    if (c->id() == id) return *c;
+  throw std::logic_error("no client " + id);
+}
+
+class JsonClientFiles : public ::testing::Test {
+ protected:
+  std::optional<std::string> config(const std::string& id) const {
+    return home.read(CONFIG_PATHS.at(id));
+  }
+  std::optional<std::string> backupOf(const std::string& id) const {
+    return home.read(CONFIG_PATHS.at(id) + ".corvane-mcp-backup");
+  }
+  void writeConfig(const std::string& id, const std::string& text) const {
+    home.write(CONFIG_PATHS.at(id), text);
+  }
+  ScratchHome home;
+};
+
+struct FileCase {
+  const char* what;
+  std::string id;
+  std::optional<std::string> before;  // nothing: no file
+  std::optional<std::string> after;   // nothing: no file
+};
+
+class JsonInstall : public JsonClientFiles, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(JsonInstall, WritesTheWholeFile) {
+  const auto& c = GetParam();
+  if (c.before) writeConfig(c.id, *c.before);
+  client(c.id).install(ENTRY);
+  EXPECT_EQ(config(c.id), c.after);
+  EXPECT_EQ(backupOf(c.id), c.before);
+  EXPECT_EQ(client(c.id).status(ENTRY), ClientStatus::connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, JsonInstall,
+    ::testing::Values(
+        FileCase{"no file", "cursor", std::nullopt, NEW_MCP_SERVERS},
+        FileCase{"no file, typed entry", "vscode", std::nullopt, NEW_VSCODE},
+        FileCase{"empty file", "windsurf", "", NEW_MCP_SERVERS},
+        FileCase{"white space only", "claude-desktop", " \n\t\r\n", NEW_MCP_SERVERS},
+        FileCase{"other servers and members", "cursor", OTHERS, OTHERS_AND_OURS},
+        FileCase{"servers of the wrong type", "cursor", R"({"mcpServers": [1, 2]})",
+                 NEW_MCP_SERVERS},
+        FileCase{"old entry replaced whole", "windsurf",
+                 R"({"mcpServers": {"corvane-mcp": {"command": "/old", "disabled": true}}})",
+                 NEW_MCP_SERVERS}),
+    [](const auto& info) { return caseName(info.param.what); });
+
+class JsonUninstall : public JsonClientFiles, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(JsonUninstall, RemovesOnlyOurEntry) {
+  const auto& c = GetParam();
+  if (c.before) writeConfig(c.id, *c.before);
+  client(c.id).uninstall();
+  EXPECT_EQ(config(c.id), c.after);
+  // A file that needed no change is neither rewritten nor backed up.
+  EXPECT_EQ(backupOf(c.id), c.after == c.before ? std::nullopt : c.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, JsonUninstall,
+    ::testing::Values(
+        FileCase{"ours among others", "cursor", OTHERS_AND_OURS, OTHERS_ONLY},
+        FileCase{"the last server", "vscode", NEW_VSCODE, "{\n  \"servers\": {}\n}\n"},
+        FileCase{"no file", "cursor", std::nullopt, std::nullopt},
+        FileCase{"not ours", "windsurf", OTHERS, OTHERS},
+        FileCase{"servers of the wrong type", "cursor", R"({"mcpServers": "x"})",
+                 R"({"mcpServers": "x"})"}),
+    [](const auto& info) { return caseName(info.param.what); });
+
+TEST_F(JsonClientFiles, NotPlainJsonIsReportedAndLeftAlone) {
+  const struct {
+    std::string id;
+    std::string text;
+    std::string fileName;
+  } CASES[] = {
+      {"vscode", "{\n  // mine\n  \"servers\": {}\n}\n", "mcp.json"},
+      {"cursor", R"({"mcpServers": {},})", "mcp.json"},
+      {"windsurf", "[]", "mcp_config.json"},
+      {"claude-desktop", "\"text\"", "claude_desktop_config.json"},
+      {"cursor", R"({"mcpServers": {)", "mcp.json"},
+  };
+  for (const auto& c : CASES) {
+    SCOPED_TRACE(c.text);
+    writeConfig(c.id, c.text);
+    const std::string message =
+        c.fileName + " is not plain JSON (comments or a syntax error), so it was left untouched.";
+    EXPECT_EQ(client(c.id).status(ENTRY), ClientStatus::unreadable(message));
+    for (const bool connect : {true, false}) {
+      try {
+        if (connect) client(c.id).install(ENTRY);
+        else client(c.id).uninstall();
+        ADD_FAILURE() << "no error";
+      } catch (const InstallError& e) {
+        EXPECT_EQ(e.description, message);
+      }
+    }
+    EXPECT_EQ(config(c.id), c.text);
+    EXPECT_EQ(backupOf(c.id), std::nullopt);
+  }
+}
+
+TEST_F(JsonClientFiles, UnreadableFileCarriesTheSystemsText) {
+  home.makeDirectory(CONFIG_PATHS.at("cursor"));
+  const ClientStatus status = client("cursor").status(ENTRY);
+  EXPECT_EQ(status.kind(), ClientStatus::Case::unreadable);
+  EXPECT_NE(status.errorText().find("Is a directory"), std::string::npos) << status.errorText();
+  EXPECT_THROW(client("cursor").install(ENTRY), std::system_error);
+  EXPECT_FALSE(home.exists(CONFIG_PATHS.at("cursor") + ".corvane-mcp-backup"));
+}
+
+TEST_F(JsonClientFiles, StatusReadsOnlyOurCommand) {
+  const struct {
+    std::string text;
+    ClientStatus status;
+  } CASES[] = {
+      {NEW_MCP_SERVERS, ClientStatus::connected()},
+      {R"({"mcpServers": {"corvane-mcp": {"command": ")" + ENTRY.command + R"(", "env": {}}}})",
+       ClientStatus::connected()},
+      {R"({"mcpServers": {"corvane-mcp": {"command": "/elsewhere/CorvaneMCP"}}})",
+       ClientStatus::connectedElsewhere()},
+      {R"({"mcpServers": {"corvane-mcp": {"command": ")" + ENTRY.command + R"(/"}}})",
+       ClientStatus::connectedElsewhere()},
+      {R"({"mcpServers": {"corvane-mcp": {"args": []}}})", ClientStatus::connectedElsewhere()},
+      {R"({"mcpServers": {"corvane-mcp": {"command": 7}}})", ClientStatus::connectedElsewhere()},
+      {R"({"mcpServers": {"corvane-mcp": "/x"}})", ClientStatus::notConnected()},
+      {R"({"servers": {"corvane-mcp": {"command": "/x"}}})", ClientStatus::notConnected()},
+      {"{}", ClientStatus::notConnected()},
+  };
+  for (const auto& c : CASES) {
+    writeConfig("cursor", c.text);
+    EXPECT_EQ(client("cursor").status(ENTRY), c.status) << c.text;
+  }
+}
+
+TEST_F(JsonClientFiles, InstalledWhenTheAppLeftATrace) {
+  EXPECT_EQ(client("claude-desktop").status(ENTRY), ClientStatus::notInstalled());
+  EXPECT_FALSE(client("claude-desktop").isInstalled());
+  home.makeDirectory("Library/Application Support/Claude");
+  EXPECT_TRUE(client("claude-desktop").isInstalled());
+  EXPECT_EQ(client("claude-desktop").status(ENTRY), ClientStatus::notConnected());
+
+  EXPECT_FALSE(client("windsurf").isInstalled());
+  writeConfig("windsurf", "{}");
+  EXPECT_TRUE(client("windsurf").isInstalled());
+}
+
+TEST_F(JsonClientFiles, EveryRewriteRefreshesTheBackup) {
+  writeConfig("cursor", OTHERS);
+  client("cursor").install(ENTRY);
+  EXPECT_EQ(backupOf("cursor"), OTHERS);
+  client("cursor").install(ENTRY);
+  EXPECT_EQ(config("cursor"), OTHERS_AND_OURS);
+  EXPECT_EQ(backupOf("cursor"), OTHERS_AND_OURS);
+  client("cursor").uninstall();
+  EXPECT_EQ(config("cursor"), OTHERS_ONLY);
+  EXPECT_EQ(backupOf("cursor"), OTHERS_AND_OURS);
+}
+
+// These files hold other servers' API keys: a rewrite must not widen who can read them.
+TEST_F(JsonClientFiles, PermissionBitsAreKept) {
+  const mode_t oldMask = umask(077);
+  const struct {
+    std::optional<unsigned> before;
+    unsigned after;
+  } CASES[] = {{std::nullopt, 0600}, {0640, 0640}, {0604, 0604}, {0600, 0600}};
+  for (const auto& c : CASES) {
+    std::filesystem::remove_all(home.path(".cursor"));
+    if (c.before) {
+      writeConfig("cursor", OTHERS);
+      home.chmod(CONFIG_PATHS.at("cursor"), *c.before);
+    }
+    client("cursor").install(ENTRY);
+    EXPECT_EQ(home.mode(CONFIG_PATHS.at("cursor")), c.after) << std::oct << c.after;
+    if (c.before) {
+      EXPECT_EQ(home.mode(CONFIG_PATHS.at("cursor") + ".corvane-mcp-backup"), *c.before);
+    }
+  }
+  umask(oldMask);
+}
+
+TEST_F(JsonClientFiles, ReplacesTheFileWithoutLeftovers) {
+  writeConfig("cursor", OTHERS);
+  client("cursor").install(ENTRY);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(home.path(".cursor")))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"mcp.json", "mcp.json.corvane-mcp-backup"}));
+}
+
+// Dotfile managers link the configuration into place; the link must survive the rewrite.
+TEST_F(JsonClientFiles, SymbolicLinkIsWrittenThrough) {
+  home.write("dotfiles/cursor.json", OTHERS);
+  home.chmod("dotfiles/cursor.json", 0640);
+  home.makeDirectory(".cursor");
+  std::filesystem::create_symlink("../dotfiles/cursor.json", home.path(".cursor/mcp.json"));
+
+  client("cursor").install(ENTRY);
+  EXPECT_TRUE(std::filesystem::is_symlink(home.path(".cursor/mcp.json")));
+  EXPECT_EQ(home.read("dotfiles/cursor.json"), OTHERS_AND_OURS);
+  EXPECT_EQ(home.mode("dotfiles/cursor.json"), 0640u);
+  EXPECT_EQ(backupOf("cursor"), OTHERS);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path("dotfiles")),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  client("cursor").uninstall();
+  EXPECT_TRUE(std::filesystem::is_symlink(home.path(".cursor/mcp.json")));
+  EXPECT_EQ(home.read("dotfiles/cursor.json"), OTHERS_ONLY);
+}
+
+TEST_F(JsonClientFiles, LinkToAFileNotYetThereCreatesIt) {
+  home.makeDirectory(".cursor");
+  std::filesystem::create_symlink(home.path("dotfiles/cursor.json"), home.path(".cursor/mcp.json"));
+  client("cursor").install(ENTRY);
+  EXPECT_TRUE(std::filesystem::is_symlink(home.path(".cursor/mcp.json")));
+  EXPECT_EQ(home.read("dotfiles/cursor.json"), NEW_MCP_SERVERS);
+  EXPECT_EQ(home.mode("dotfiles/cursor.json"), 0600u);
+}
+
+}  // namespace
+}  // namespace corvane::testing

@@ -14,7 +14,10 @@
 #include "clients/ClientCommand.hpp"
 #include "disclaim/ExecutablePath.hpp"
 #include "disclaim/Relaunch.hpp"
+#include "keys/Config.hpp"
+#include "mcp/Log.hpp"
 #include "mcp/McpServer.hpp"
+#include "platform/PlatformFactory.hpp"
 #include "setup/SetupWindow.hpp"
 #include "tools/RegisterTools.hpp"
 
@@ -40,6 +43,15 @@ int main(int argc, char** argv) {
     case EarlyRole::none:
       break;
   }
+
+  // The desktop backend is chosen once, for the rest of the process; a bad choice stops here.
+  try {
+    setProcessPlatform(makePlatform(Config::env(), argc > 0 ? argv[0] : "corvane-mcp"));
+  } catch (const PlatformStartupError& e) {
+    log(e.what());
+    return 2;
+  }
+  log(processPlatform().description());
 
   relaunchDisclaimedIfNeeded(args);
 

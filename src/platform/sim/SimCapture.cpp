@@ -1,0 +1,163 @@
+// The simulated desktop's screen capture: a real PNG of the requested rectangle at the scale
+// of the screen that shows most of it, drawn from the model, or the failure the scenario
+// scripts.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <system_error>
+
+#include "mcp/Log.hpp"
+#include "platform/Png.hpp"
+#include "platform/PosixProcess.hpp"
+#include "platform/sim/SimDesktop.hpp"
+
+namespace corvane::sim {
+namespace {
+
+// A 6K display at twice its points fits; anything bigger is refused like a failed capture.
+constexpr double MAX_PIXELS = 64e6;
+constexpr double TITLE_BAR_HEIGHT = 28;
+constexpr double CURSOR_SIZE = 10;
+
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+constexpr Rgb OFF_SCREEN{0, 0, 0};
+constexpr Rgb WALLPAPER{58, 64, 76};
+constexpr Rgb EDITOR_PAGE{250, 250, 247};
+constexpr Rgb TITLE_BAR{210, 210, 214};
+constexpr Rgb CURSOR{16, 16, 16};
+
+// A stable colour per window, so captures tell windows apart.
+Rgb windowColour(std::uint64_t serial) {
+  static constexpr Rgb PALETTE[] = {{96, 140, 200}, {120, 180, 120}, {200, 150, 90},
+                                    {170, 110, 180}, {90, 170, 170}, {200, 110, 110}};
+  return PALETTE[serial % std::size(PALETTE)];
+}
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool ok = writeAll(fd, bytes);
+  return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+bool SimDesktop::screenCaptureGranted() {
+  settle();
+  return grants_.screenRecording;
+}
+
+void SimDesktop::requestScreenCapture() {
+  settle();
+  grants_.screenRecording = grants_.screenRecording || grants_.screenRecordingAfterPrompt;
+  journal_.write(seconds(), "prompt",
+                 {{"what", JSON("screenRecording")}, {"granted", JSON(grants_.screenRecording)}});
+}
+
+std::string SimDesktop::temporaryDirectory() { return posixTemporaryDirectory(); }
+
+int SimDesktop::captureRect(const Rect& requested, const std::string& path) {
+  settle();
+  // The capture command takes whole points.
+  const Rect rect{std::trunc(requested.x), std::trunc(requested.y), std::trunc(requested.width),
+                  std::trunc(requested.height)};
+  JSON::Object line{{"x", journalNumber(rect.x)}, {"y", journalNumber(rect.y)},
+                    {"w", journalNumber(rect.width)}, {"h", journalNumber(rect.height)},
+                    {"path", JSON(path)}};
+  auto finish = [&](int status, const char* result) {
+    line["status"] = JSON(status);
+    line["result"] = JSON(result);
+    journal_.write(seconds(), "capture", std::move(line));
+    return status;
+  };
+
+  using O = CaptureScript::Outcome;
+  switch (captureScript_.outcome) {
+    case O::cannotStart:
+      finish(-1, "cannotStart");
+      throw std::system_error(ENOENT, std::generic_category(), "cannot start the capture command");
+    case O::exitStatus:
+      return finish(captureScript_.status, "exitStatus");
+    case O::noFile:
+      return finish(0, "noFile");
+    case O::emptyFile:
+      return finish(writeFile(path, "") ? 0 : 1, "emptyFile");
+    case O::notPng:
+      return finish(writeFile(path, "these bytes are not a PNG image\n") ? 0 : 1, "notPng");
+    case O::image:
+      break;
+  }
+
+  const bool finite = std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) &&
+                      std::isfinite(rect.height);
+  if (!finite || rect.width < 1 || rect.height < 1) return finish(1, "empty rectangle");
+  const Screen* under = nullptr;
+  double best = 0;
+  for (const auto& screen : scenario_.screens) {
+    const Rect common = intersection(screen.frame, rect);
+    if (common.width * common.height > best) {
+      best = common.width * common.height;
+      under = &screen;
+    }
+  }
+  if (!under) return finish(1, "off screen");
+  const double width = std::round(rect.width * under->scale);
+  const double height = std::round(rect.height * under->scale);
+  if (width < 1 || height < 1 || width * height > MAX_PIXELS) return finish(1, "too large");
+  const auto w = static_cast<std::uint32_t>(width);
+  const auto h = static_cast<std::uint32_t>(height);
+  std::string png;
+  try {
+    png = render(rect, w, h, under->scale);
+  } catch (const std::exception& e) {
+    log(std::string("simulated capture failed: ") + e.what());
+    return finish(1, "encoding failed");
+  }
+  if (!writeFile(path, png)) return finish(1, "cannot write the file");
+  line["scale"] = JSON(under->scale);
+  line["pixels"] = JSON::array({JSON(w), JSON(h)});
+  return finish(0, "image");
+}
+
+std::string SimDesktop::render(const Rect& area, std::uint32_t width, std::uint32_t height,
+                               double scale) const {
+  // Without the grant the system hands out the wallpaper only, as the Mac does.
+  std::vector<const WindowState*> visible;
+  if (grants_.screenRecording) {
+    for (auto serial : stackingOrder()) {
+      const WindowState& w = windows_.at(serial);
+      if (!w.spec.minimized) visible.push_back(&w);
+    }
+  }
+  const Rect cursorBox{cursor_.x, cursor_.y, CURSOR_SIZE, CURSOR_SIZE};
+  std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+  size_t at = 0;
+  for (std::uint32_t py = 0; py < height; ++py) {
+    for (std::uint32_t px = 0; px < width; ++px) {
+      const Point p{area.x + (px + 0.5) / scale, area.y + (py + 0.5) / scale};
+      Rgb colour = OFF_SCREEN;
+      for (const auto& screen : scenario_.screens) {
+        if (screen.frame.contains(p)) colour = WALLPAPER;
+      }
+      for (const WindowState* w : visible) {
+        if (!w->spec.frame.contains(p)) continue;
+        const bool titleBar = p.y < w->spec.frame.y + TITLE_BAR_HEIGHT && toolbarShown(*w);
+        colour = titleBar ? TITLE_BAR : w->spec.document ? EDITOR_PAGE : windowColour(w->serial);
+        break;
+      }
+      if (grants_.screenRecording && cursorBox.contains(p)) colour = CURSOR;
+      pixels[at++] = colour.r;
+      pixels[at++] = colour.g;
+      pixels[at++] = colour.b;
+      pixels[at++] = 255;
+    }
+  }
+  return encodePng(width, height, pixels);
+}
+
+}  // namespace corvane::sim

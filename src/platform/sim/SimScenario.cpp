@@ -1,0 +1,168 @@
+#include "platform/sim/SimScenario.hpp"
+
+#include <cmath>
+#include <set>
+
+#include "platform/sim/SimModifiers.hpp"
+
+namespace corvane::sim {
+namespace {
+
+std::string appLabel(size_t index) { return "apps[" + std::to_string(index) + "]"; }
+
+void requireFinite(const Rect& r, const std::string& where) {
+  if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
+      !std::isfinite(r.height) || r.width < 0 || r.height < 0) {
+    throw ScenarioError(where + ": the frame needs finite numbers and a size that is not negative");
+  }
+}
+
+bool windowNamed(const AppSpec& app, const std::string& ref) {
+  for (const auto& w : app.windows) {
+    if ((!w.id.empty() && w.id == ref) || w.title == ref) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+WindowSpec& AppSpec::addWindow(std::string title, Rect frame) {
+  WindowSpec& w = windows.emplace_back();
+  w.title = std::move(title);
+  w.frame = frame;
+  return w;
+}
+
+AppSpec& Scenario::addApp(Pid pid, std::string name, std::string bundleId) {
+  AppSpec& app = apps.emplace_back();
+  app.pid = pid;
+  app.name = std::move(name);
+  app.bundleId = std::move(bundleId);
+  return app;
+}
+
+void validateScenario(const Scenario& s) {
+  if (s.screens.empty()) throw ScenarioError("screens: at least one screen is needed");
+  for (size_t i = 0; i < s.screens.size(); ++i) {
+    const std::string where = "screens[" + std::to_string(i) + "]";
+    requireFinite(s.screens[i].frame, where);
+    if (!(s.screens[i].scale > 0) || !std::isfinite(s.screens[i].scale)) {
+      throw ScenarioError(where + ".scale: must be a positive number");
+    }
+  }
+  if (s.chord.empty()) throw ScenarioError("chord: at least one modifier is needed");
+  for (const auto& name : s.chord) {
+    if (!modifierFlag(name)) {
+      throw ScenarioError("chord: unknown modifier '" + name + "' (use " + MODIFIER_NAMES + ")");
+    }
+  }
+  if (!(s.messagingTimeout >= 0) || !std::isfinite(s.messagingTimeout)) {
+    throw ScenarioError("messagingTimeout: must be a number of seconds, 0 or more");
+  }
+  for (const auto& kind : s.refuseEvents) {
+    if (kind != "keyboard" && kind != "mouse" && kind != "scroll") {
+      throw ScenarioError("refuseEvents: unknown value '" + kind + "' (use keyboard, mouse or scroll)");
+    }
+  }
+
+  std::set<Pid> pids;
+  bool sawFront = false;
+  auto checkApp = [&](const AppSpec& app, const std::string& where) {
+    if (app.pid <= 0) throw ScenarioError(where + ".pid: must be a positive process id");
+    if (!pids.insert(app.pid).second) {
+      throw ScenarioError(where + ".pid: " + std::to_string(app.pid) + " is used by another app");
+    }
+    if (app.focus.answer == FocusAnswer::delayed &&
+        (!(app.focus.delay >= 0) || !std::isfinite(app.focus.delay))) {
+      throw ScenarioError(where + ".focus.afterMs: must be 0 or more");
+    }
+    for (size_t j = 0; j < app.windows.size(); ++j) {
+      requireFinite(app.windows[j].frame, where + ".windows[" + std::to_string(j) + "]");
+    }
+  };
+  for (size_t i = 0; i < s.apps.size(); ++i) {
+    checkApp(s.apps[i], appLabel(i));
+    if (s.apps[i].frontmost) {
+      if (sawFront) throw ScenarioError(appLabel(i) + ".frontmost: only one app can be frontmost");
+      sawFront = true;
+    }
+  }
+  if (s.responsible.kind == Responsible::Kind::other && s.responsible.pid <= 0) {
+    throw ScenarioError("responsible.pid: must be a positive process id");
+  }
+
+  // Actions may name apps and windows that earlier actions bring in.
+  std::deque<AppSpec> known(s.apps.begin(), s.apps.end());
+  auto findApp = [&](Pid pid) -> AppSpec* {
+    for (auto& app : known) {
+      if (app.pid == pid) return &app;
+    }
+    return nullptr;
+  };
+  for (size_t i = 0; i < s.timeline.size(); ++i) {
+    const auto& a = s.timeline[i];
+    const std::string where = "timeline[" + std::to_string(i) + "]";
+    if (a.afterEvents.has_value() == a.at.has_value()) {
+      throw ScenarioError(where + ": give exactly one of afterEvents and atMs");
+    }
+    if (a.afterEvents && *a.afterEvents < 1) throw ScenarioError(where + ".afterEvents: must be 1 or more");
+    if (a.at && (!(*a.at >= 0) || !std::isfinite(*a.at))) {
+      throw ScenarioError(where + ".atMs: must be 0 or more");
+    }
+    using K = TimelineAction::Kind;
+    if (a.kind == K::launch) {
+      if (!a.newApp) throw ScenarioError(where + ".app: the app to launch is missing");
+      checkApp(*a.newApp, where + ".app");
+      known.push_back(*a.newApp);
+      continue;
+    }
+    if (a.kind == K::grant) {
+      if (!a.accessibility && !a.screenRecording) {
+        throw ScenarioError(where + ": a grant action needs accessibility or screenRecording");
+      }
+      continue;
+    }
+    if (a.kind == K::capture) continue;
+    AppSpec* app = findApp(a.pid);
+    if (!app) throw ScenarioError(where + ".pid: no app has pid " + std::to_string(a.pid));
+    const bool needsWindow = a.kind == K::close || a.kind == K::resize || a.kind == K::move ||
+                             a.kind == K::retitle || a.kind == K::minimize;
+    if (needsWindow && !windowNamed(*app, a.window)) {
+      throw ScenarioError(where + ".window: app " + std::to_string(a.pid) + " has no window '" +
+                          a.window + "'");
+    }
+    if (a.kind == K::open) {
+      if (!a.newWindow) throw ScenarioError(where + ".window: the window to open is missing");
+      requireFinite(a.newWindow->frame, where + ".window");
+      app->windows.push_back(*a.newWindow);
+    }
+    if (a.kind == K::resize && (!(a.size.width >= 0) || !(a.size.height >= 0) ||
+                                !std::isfinite(a.size.width) || !std::isfinite(a.size.height))) {
+      throw ScenarioError(where + ".size: needs two finite numbers, 0 or more");
+    }
+  }
+}
+
+Scenario demoScenario() {
+  Scenario s;
+  s.source = "built-in demo";
+  s.responsible.kind = Responsible::Kind::self;
+
+  AppSpec& mirror = s.addApp(501, "Corvane", "com.example.corvane");
+  mirror.mirror = true;
+  WindowSpec& phone = mirror.addWindow("Demo iPhone", {100, 80, 390, 844});
+  phone.id = "phone";
+  WindowSpec& settings = mirror.addWindow("Corvane", {560, 120, 480, 360});
+  settings.id = "settings";
+  settings.mirror = false;
+
+  AppSpec& editor = s.addApp(502, "Text Editor", "com.example.texteditor");
+  editor.frontmost = true;
+  WindowSpec& page = editor.addWindow("Untitled", {620, 520, 640, 400});
+  page.id = "editor";
+  page.children = {"AXToolbar", "AXTextArea"};
+  page.document = "";
+  return s;
+}
+
+}  // namespace corvane::sim

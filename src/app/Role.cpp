@@ -28,12 +28,17 @@ LateRole chooseLateRole(const std::vector<std::string>& argv, bool launchedAsApp
   return LateRole::server;
 }
 
+bool looksLaunchedAsApp(StdinKind stdinKind, int parentPid) {
+  return stdinKind == StdinKind::other && parentPid == 1;
+}
+
 bool launchedAsApp() {
-  if (isatty(STDIN_FILENO)) return false;
+  StdinKind kind = StdinKind::other;
   struct stat st {};
-  if (fstat(STDIN_FILENO, &st) != 0) return false;
-  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISREG(st.st_mode)) return false;
-  return getppid() == 1;
+  if (isatty(STDIN_FILENO)) kind = StdinKind::terminal;
+  else if (fstat(STDIN_FILENO, &st) != 0) kind = StdinKind::unreadable;
+  else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISREG(st.st_mode)) kind = StdinKind::pipeSocketOrFile;
+  return looksLaunchedAsApp(kind, getppid());
 }
 
 }  // namespace corvane

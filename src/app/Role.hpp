@@ -19,4 +19,9 @@ LateRole chooseLateRole(const std::vector<std::string>& argv, bool launchedAsApp
 // is the system launcher (pid 1): how a double-clicked app starts.
 bool launchedAsApp();
 
+// The decision itself, from what launchedAsApp reads: whether standard input is a terminal,
+// its file type (no value when it cannot be read) and the parent's pid.
+enum class StdinKind { terminal, unreadable, pipeSocketOrFile, other };
+bool looksLaunchedAsApp(StdinKind stdinKind, int parentPid);
+
 }  // namespace corvane

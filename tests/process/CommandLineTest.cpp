@@ -68,5 +68,13 @@ TEST(CommandLine, ConnectionCommandsPrecedeDoctor) {
   EXPECT_EQ(r.err.find("--doctor yet"), std::string::npos);
 }
 
+// Standard input the null device with an ordinary parent: the server, which ends at once.
+TEST(CommandLine, NullDeviceInputWithAnOrdinaryParentIsTheServer) {
+  Subprocess p({binaryPath()}, {}, "/dev/null");
+  const auto r = p.wait();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("stdin closed; exiting"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace corvane::testing

@@ -58,7 +58,7 @@ TEST(ServerSession, TerminationSignalsWhileIdleExitZero) {
     ASSERT_TRUE(server.readLine());
     server.sendSignal(sig);
     // Standard input stays open: the signal alone must end the process.
-    const auto end = server.wait();
+    const auto end = server.waitKeepingStdinOpen();
     EXPECT_EQ(end.signal, 0) << sig;
     EXPECT_EQ(end.status, 0) << sig;
     EXPECT_EQ(end.err.find("stdin closed"), std::string::npos) << sig;

@@ -116,6 +116,16 @@ class ScratchHome {
     stat(path(relative).c_str(), &st);
     return st.st_mode & 07777;
   }
+  // Puts the file `source` at `relative` (a hard link, or a copy across file systems) and
+  // returns the full path: a program run from there sees that path as its own.
+  std::string placeProgram(const std::string& source, const std::string& relative) const {
+    const std::filesystem::path target = path(relative);
+    std::filesystem::create_directories(target.parent_path());
+    std::error_code linked;
+    std::filesystem::create_hard_link(source, target, linked);
+    if (linked) std::filesystem::copy_file(source, target);
+    return target.string();
+  }
   void chmod(const std::string& relative, unsigned mode) const {
     ::chmod(path(relative).c_str(), static_cast<mode_t>(mode));
   }

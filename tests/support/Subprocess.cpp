@@ -166,8 +166,8 @@ bool Subprocess::waitForStderr(const std::string& text, std::chrono::millisecond
 
 void Subprocess::sendSignal(int signal) { ::kill(pid_, signal); }
 
-ExitResult Subprocess::wait(std::chrono::milliseconds timeout) {
-  closeStdin();
+ExitResult Subprocess::wait(std::chrono::milliseconds timeout, Stdin stdinAtWait) {
+  if (stdinAtWait == Stdin::close) closeStdin();
   const auto deadline = Clock::now() + timeout;
   while (out_ >= 0 || err_ >= 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());

@@ -46,8 +46,10 @@ class Subprocess {
   bool waitForStderr(const std::string& text,
                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
   void sendSignal(int signal);
-  // Closes stdin (unless already closed), drains both outputs and waits for the exit.
-  ExitResult wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Closes stdin (unless told to keep it open), drains both outputs and waits for the exit.
+  enum class Stdin { close, keepOpen };
+  ExitResult wait(std::chrono::milliseconds timeout = std::chrono::seconds(20), Stdin stdinAtWait = Stdin::close);
+  ExitResult waitKeepingStdinOpen() { return wait(std::chrono::seconds(20), Stdin::keepOpen); }
 
  private:
   bool pump(std::chrono::milliseconds timeout);  // reads whatever arrives; false when nothing did

@@ -1,0 +1,172 @@
+// The connection commands as a terminal user runs them: --status, --install and --uninstall,
+// their exact output lines and exit statuses, over a scratch home.
+
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "ScratchHome.hpp"
+#include "Subprocess.hpp"
+
+namespace corvane::testing {
+namespace {
+
+const std::string IDS = "claude-desktop, claude-code, codex, cursor, vscode, windsurf";
+
+std::string realPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) ? resolved : path;
+}
+
+std::string connectedTo(const std::string& root, const std::string& command) {
+  return R"({")" + root + R"(": {"corvane-mcp": {"command": ")" + command + R"("}}})";
+}
+
+class ClientCommand : public ::testing::Test {
+ protected:
+  ExitResult run(std::vector<std::string> args, const std::string& program = binaryPath()) {
+    args.insert(args.begin(), program);
+    return runToEnd(args, "", {{"CORVANE_MCP_HOME", home.root()}});
+  }
+  const std::string self = realPath(binaryPath());
+  ScratchHome home;
+};
+
+TEST_F(ClientCommand, StatusListsEveryAppWithItsLabelInColumn35) {
+  home.makeDirectory("Library/Application Support/Claude");
+  home.write(".claude.json", connectedTo("mcpServers", self));
+  home.write(".cursor/mcp.json", connectedTo("mcpServers", "/elsewhere/CorvaneMCP"));
+  home.write("Library/Application Support/Code/User/mcp.json", "{ // mine\n}");
+  home.write(".codeium/windsurf/mcp_config.json", connectedTo("mcpServers", self));
+
+  const auto r = run({"--status"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "CorvaneMCP 2.1.5 at " + self + "\n" +
+                "  claude-desktop  Claude Desktop  Not connected\n"
+                "  claude-code     Claude Code     Connected\n"
+                "  codex           OpenAI Codex    Not installed\n"
+                "  cursor          Cursor          Connected to a different copy\n"
+                "  vscode          VS Code         Can't read its config: mcp.json is not plain "
+                "JSON (comments or a syntax error), so it was left untouched.\n"
+                "  windsurf        Windsurf        Connected\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(ClientCommand, StatusWinsOverTheChangeOptions) {
+  const auto r = run({"--install", "cursor", "--status", "--uninstall", "codex"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("CorvaneMCP 2.1.5 at ")) << r.out;
+  EXPECT_FALSE(home.exists(".cursor"));
+}
+
+TEST_F(ClientCommand, StatusShowsTheResolvedPath) {
+  std::filesystem::create_symlink(binaryPath(), home.path("corvane-link"));
+  const auto r = run({"--status"}, home.path("corvane-link"));
+  EXPECT_TRUE(r.out.starts_with("CorvaneMCP 2.1.5 at " + self + "\n")) << r.out;
+}
+
+TEST_F(ClientCommand, InstallAllConnectsTheInstalledAppsAndReportsEach) {
+  home.makeDirectory(".codex");
+  home.makeDirectory(".cursor");
+  home.write(".codeium/windsurf/mcp_config.json", "{\"mcpServers\": {},}");
+
+  const auto r = run({"--install", "all"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "Connected OpenAI Codex. Start a new Codex session to load it.\n"
+            "Connected Cursor. Restart Cursor to load it.\n"
+            "Windsurf: mcp_config.json is not plain JSON (comments or a syntax error), so it "
+            "was left untouched.\n");
+  EXPECT_NE(home.read(".cursor/mcp.json")->find(self), std::string::npos);
+  EXPECT_NE(home.read(".codex/config.toml")->find(self), std::string::npos);
+  EXPECT_FALSE(home.exists("Library"));
+}
+
+TEST_F(ClientCommand, InstallAllWithNothingInstalledDoesNothing) {
+  const auto r = run({"--install", "all"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ClientCommand, ClaudeCodeWithoutItsToolOffersTheCommand) {
+  const auto r = run({"--install", "claude-code"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "Claude Code: The claude command was not found. Run this in Terminal:\n"
+            "claude mcp add --scope user corvane-mcp -e KEYS_DEFAULT_APP=Corvane -- " +
+                self + "\n");
+}
+
+TEST_F(ClientCommand, UsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    std::string option;
+  } CASES[] = {
+      {{"--install"}, "--install"},
+      {{"--install", "CURSOR"}, "--install"},
+      {{"--install", "ALL"}, "--install"},
+      {{"--install", "--uninstall", "cursor"}, "--install"},
+      {{"--uninstall"}, "--uninstall"},
+      {{"cursor", "--uninstall", "nope"}, "--uninstall"},
+  };
+  for (const auto& c : CASES) {
+    const auto r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args[0];
+    EXPECT_EQ(r.out, "Usage: CorvaneMCP " + c.option + " <client|all>   clients: " + IDS + "\n");
+  }
+  EXPECT_FALSE(home.exists(".cursor"));
+}
+
+TEST_F(ClientCommand, InstallIsLookedForFirst) {
+  const auto r = run({"--uninstall", "cursor", "--install", "codex"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Connected OpenAI Codex. Start a new Codex session to load it.\n");
+}
+
+TEST_F(ClientCommand, UninstallWithNothingConnectedSucceeds) {
+  home.write(".codex/config.toml", "[mcp_servers.other]\ncommand = \"x\"\n");
+  for (const auto& [id, line] : std::vector<std::pair<std::string, std::string>>{
+           {"codex", "Disconnected OpenAI Codex. Start a new Codex session to load it.\n"},
+           {"cursor", "Disconnected Cursor. Restart Cursor to load it.\n"}}) {
+    const auto r = run({"--uninstall", id});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, line);
+  }
+  EXPECT_FALSE(home.exists(".codex/config.toml.corvane-mcp-backup"));
+  EXPECT_FALSE(home.exists(".cursor"));
+}
+
+// A copy the system translocated runs from a path that disappears; AI apps must not be told it.
+TEST_F(ClientCommand, TranslocatedCopyRefusesToConnect) {
+  const std::string copy = home.placeProgram(
+      binaryPath(), "AppTranslocation/6F1C/d/CorvaneMCP.app/Contents/MacOS/CorvaneMCP");
+  home.write(".cursor/mcp.json", connectedTo("mcpServers", "/Applications/x"));
+
+  auto r = run({"--install", "cursor"}, copy);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "CorvaneMCP is running from a temporary location. Move it to Applications, then try "
+            "again.\n");
+  EXPECT_EQ(home.read(".cursor/mcp.json"), connectedTo("mcpServers", "/Applications/x"));
+
+  r = run({"--install", "nope"}, copy);
+  EXPECT_EQ(r.status, 2);
+
+  r = run({"--status"}, copy);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("CorvaneMCP 2.1.5 at " + copy +
+                                "\nWARNING: running from a temporary (translocated) path - move "
+                                "CorvaneMCP to Applications first.\n  claude-desktop "))
+      << r.out;
+
+  r = run({"--uninstall", "cursor"}, copy);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Disconnected Cursor. Restart Cursor to load it.\n");
+  EXPECT_EQ(home.read(".cursor/mcp.json"), "{\n  \"mcpServers\": {}\n}\n");
+}
+
+}  // namespace
+}  // namespace corvane::testing

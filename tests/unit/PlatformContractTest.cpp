@@ -1,0 +1,236 @@
+// The contract every platform backend keeps, whatever desktop it drives. Each backend provides
+// a prepared desktop (one regular app with one ordinary window, not in front, and a pid that
+// belongs to nobody) and runs the same cases; today that is the simulated desktop.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+
+#include "platform/Platform.hpp"
+#include "platform/Png.hpp"
+#include "platform/sim/SimDesktop.hpp"
+
+namespace corvane {
+namespace {
+
+struct ContractDesktop {
+  std::unique_ptr<Platform> platform;
+  Pid appPid = 0;
+  std::string appName;
+  std::string windowTitle;
+  Rect windowFrame;
+  Pid nobody = 0;  // no process has this pid
+};
+
+struct Backend {
+  std::string name;
+  std::function<ContractDesktop()> make;
+};
+
+ContractDesktop simulatedDesktop() {
+  sim::Scenario s;
+  s.addApp(610, "Front App", "com.example.front").frontmost = true;
+  s.apps.back().addWindow("In Front", {0, 0, 300, 200});
+  sim::AppSpec& app = s.addApp(620, "Contract App", "com.example.contract");
+  app.addWindow("Contract Window", {200, 150, 400, 300});
+  app.addWindow("Second Window", {640, 150, 200, 100});
+  return {std::make_unique<sim::SimDesktop>(s), 620, "Contract App", "Contract Window",
+          {200, 150, 400, 300}, 999999};
+}
+
+const Backend BACKENDS[] = {{"sim", simulatedDesktop}};
+
+class PlatformContract : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override { d = GetParam().make(); }
+
+  Accessibility& ax() { return d.platform->accessibility(); }
+
+  ElementList windowsOf(Pid pid) {
+    Element app = ax().applicationElement(pid);
+    ax().setMessagingTimeout(app, 1.0);
+    return axAs<ElementList>(ax().attribute(app, "AXWindows")).value_or(ElementList{});
+  }
+
+  Element windowTitled(const std::string& title) {
+    for (const Element& w : windowsOf(d.appPid)) {
+      if (axAs<std::string>(ax().attribute(w, "AXTitle")) == title) return w;
+    }
+    return {};
+  }
+
+  // Polls like the engine does, on the backend's own clock, for at most two seconds.
+  bool becomes(const std::function<bool()>& condition) {
+    Clock& clock = d.platform->clock();
+    const double deadline = clock.uptime() + 2.0;
+    while (!condition()) {
+      if (clock.uptime() >= deadline) return false;
+      clock.sleep(0.01);
+    }
+    return true;
+  }
+
+  ContractDesktop d;
+};
+
+TEST_P(PlatformContract, TheClockIsMonotonicAndSleepsAtLeastAsLongAsAsked) {
+  Clock& clock = d.platform->clock();
+  const double start = clock.uptime();
+  clock.sleep(0.05);
+  const double after = clock.uptime();
+  EXPECT_GE(after - start, 0.05 - 1e-9);
+  for (double nonsense : {0.0, -1.0, std::nan(""), -std::numeric_limits<double>::infinity()}) {
+    clock.sleep(nonsense);
+  }
+  EXPECT_LT(clock.uptime() - after, 0.5) << "zero, negative and NaN pauses return at once";
+  EXPECT_GE(clock.uptime(), after);
+}
+
+TEST_P(PlatformContract, TheWindowListNamesTheAppOnTheOrdinaryLayer) {
+  bool found = false;
+  for (const WindowInfo& w : d.platform->windowServer().windowList()) {
+    found = found || (w.ownerPid == d.appPid && w.layer == 0);
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_P(PlatformContract, RunningAppsAreFoundByPid) {
+  const auto app = d.platform->windowServer().runningApp(d.appPid);
+  ASSERT_TRUE(app.has_value());
+  EXPECT_EQ(app->pid, d.appPid);
+  EXPECT_EQ(app->name, d.appName);
+  EXPECT_EQ(app->policy, ActivationPolicy::regular);
+  EXPECT_FALSE(d.platform->windowServer().runningApp(d.nobody).has_value());
+}
+
+TEST_P(PlatformContract, WindowsReadTheirTitleRoleAndGeometry) {
+  const Element w = windowTitled(d.windowTitle);
+  ASSERT_TRUE(w) << "no window titled " << d.windowTitle;
+  EXPECT_EQ(axAs<std::string>(ax().attribute(w, "AXRole")), "AXWindow");
+  EXPECT_EQ(axAs<Point>(ax().attribute(w, "AXPosition")), d.windowFrame.origin());
+  EXPECT_EQ(axAs<Size>(ax().attribute(w, "AXSize")), d.windowFrame.size());
+  EXPECT_EQ(axAs<bool>(ax().attribute(w, "AXMinimized")), false);
+  EXPECT_TRUE(axAs<ElementList>(ax().attribute(w, "AXChildren")).has_value());
+}
+
+TEST_P(PlatformContract, ElementsAreEqualAcrossReadsAndOnlyToThemselves) {
+  const ElementList first = windowsOf(d.appPid);
+  const ElementList second = windowsOf(d.appPid);
+  ASSERT_GE(first.size(), 2u);
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_TRUE(first[0] == second[0]);
+  EXPECT_FALSE(first[0] == first[1]);
+  EXPECT_FALSE(first[0] == ax().applicationElement(d.appPid));
+  EXPECT_TRUE(ax().applicationElement(d.appPid) == ax().applicationElement(d.appPid));
+  EXPECT_FALSE(Element() == first[0]);
+}
+
+TEST_P(PlatformContract, FailedReadsAreEmptyNeverErrors) {
+  const Element w = windowTitled(d.windowTitle);
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(ax().attribute(w, "AXNoSuchAttribute").has_value());
+  EXPECT_FALSE(ax().attribute(Element(), "AXTitle").has_value());
+  const Element nobody = ax().applicationElement(d.nobody);
+  ax().setMessagingTimeout(nobody, 1.0);
+  EXPECT_FALSE(ax().attribute(nobody, "AXWindows").has_value());
+  EXPECT_FALSE(ax().attribute(nobody, "AXFrontmost").has_value());
+  EXPECT_FALSE(ax().setAttribute(nobody, "AXFrontmost", true));
+  EXPECT_FALSE(ax().setAttribute(Element(), "AXMain", true));
+  EXPECT_FALSE(ax().performAction(Element(), "AXRaise"));
+}
+
+TEST_P(PlatformContract, AFocusRequestBringsTheWindowForward) {
+  const Element app = ax().applicationElement(d.appPid);
+  ax().setMessagingTimeout(app, 1.0);
+  const Element w = windowTitled(d.windowTitle);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(axAs<bool>(ax().attribute(app, "AXFrontmost")), false);
+  ax().setAttribute(app, "AXFrontmost", true);
+  ax().performAction(w, "AXRaise");
+  ax().setAttribute(w, "AXMain", true);
+  EXPECT_TRUE(becomes([&] {
+    return axAs<bool>(ax().attribute(app, "AXFrontmost")) == true &&
+           axAs<bool>(ax().attribute(w, "AXMain")) == true;
+  }));
+}
+
+TEST_P(PlatformContract, EventsOfEveryKindCanBePosted) {
+  Events& events = d.platform->events();
+  EXPECT_TRUE(events.postToPid(d.appPid, Event::flagsChanged(56, EventFlag::shift)));
+  EXPECT_TRUE(events.postToPid(d.appPid, Event::keyDown(0, EventFlag::shift)));
+  EXPECT_TRUE(events.postToPid(d.appPid, Event::keyUp(0, EventFlag::shift)));
+  EXPECT_TRUE(events.postToPid(d.appPid, Event::flagsChanged(56, 0)));
+  Event typed = Event::keyDown(0);
+  typed.text = "é";
+  EXPECT_TRUE(events.postToPid(d.appPid, typed));
+  const Point centre = d.windowFrame.centre();
+  Event move = Event::mouse(EventType::mouseMoved, centre, 0);
+  move.deltaX = 3;
+  move.deltaY = -2;
+  EXPECT_TRUE(events.postToPid(d.appPid, move));
+  events.warpCursor(centre);
+  Event click = Event::mouse(EventType::leftMouseDown, centre, 0);
+  click.clickState = 1;
+  EXPECT_TRUE(events.postToSystem(click));
+  click.type = EventType::leftMouseUp;
+  EXPECT_TRUE(events.postToSystem(click));
+  Event wheel = Event::scroll(-3, 0);
+  wheel.location = centre;
+  EXPECT_TRUE(events.postToSystem(wheel));
+}
+
+TEST_P(PlatformContract, ScreensHaveAFrameAndAScale) {
+  const auto screens = d.platform->windowServer().screens();
+  ASSERT_FALSE(screens.empty());
+  for (const Screen& s : screens) {
+    EXPECT_GT(s.frame.width, 0);
+    EXPECT_GT(s.frame.height, 0);
+    EXPECT_GT(s.scale, 0);
+  }
+}
+
+TEST_P(PlatformContract, ACaptureWritesAPngAtTheScreensScale) {
+  Capture& capture = d.platform->capture();
+  if (!capture.screenCaptureGranted()) GTEST_SKIP() << "no screen recording grant here";
+  const std::string dir = capture.temporaryDirectory();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir.back(), '/');
+  const std::string path = dir + "corvane-contract-" + std::to_string(getpid()) + ".png";
+  const Rect part{d.windowFrame.x + 10.7, d.windowFrame.y + 10, 50.9, 40};
+  ASSERT_EQ(capture.captureRect(part, path), 0);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::filesystem::remove(path);
+  const auto size = readPngSize(bytes.str());
+  ASSERT_TRUE(size.has_value());
+  double scale = 1;
+  for (const Screen& s : d.platform->windowServer().screens()) {
+    if (s.frame.contains(part.centre())) scale = s.scale;
+  }
+  // The command takes whole points: 50.9 points wide is 50.
+  EXPECT_EQ(size->width, static_cast<std::uint32_t>(50 * scale));
+  EXPECT_EQ(size->height, static_cast<std::uint32_t>(40 * scale));
+}
+
+TEST_P(PlatformContract, ThisProcessKnowsItself) {
+  ProcessIdentity& self = d.platform->processIdentity();
+  EXPECT_EQ(self.ownPid(), getpid());
+  const std::string path = self.executablePath();
+  EXPECT_TRUE(std::filesystem::path(path).is_absolute()) << path;
+  EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  EXPECT_EQ(self.pidPath(getpid()), path);
+  EXPECT_FALSE(self.pidPath(d.nobody).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PlatformContract, ::testing::ValuesIn(BACKENDS),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace corvane

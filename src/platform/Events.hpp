@@ -47,11 +47,11 @@ struct Event {
   EventType type = EventType::mouseMoved;
   std::uint16_t keyCode = 0;        // keyboard events
   std::uint64_t flags = 0;
-  std::string text;                 // keyboard events: text the app inserts (UTF-8); empty: none
-  std::optional<Point> location;    // mouse events always; scroll events when set
-  std::optional<std::int64_t> deltaX;      // mouse events: movement fields, when set
-  std::optional<std::int64_t> deltaY;
-  std::optional<std::int64_t> clickState;  // mouse events: click number, when set
+  std::string text{};                 // keyboard events: text the app inserts (UTF-8); empty: none
+  std::optional<Point> location{};    // mouse events always; scroll events when set
+  std::optional<std::int64_t> deltaX{};      // mouse events: movement fields, when set
+  std::optional<std::int64_t> deltaY{};
+  std::optional<std::int64_t> clickState{};  // mouse events: click number, when set
   std::uint32_t button = 0;         // mouse events: 0 left, 1 right, 2 and up other
   std::int32_t wheel1 = 0;          // scroll events, pixels: vertical (positive is up)
   std::int32_t wheel2 = 0;          //   horizontal (positive is right)

@@ -18,19 +18,19 @@ enum class ActivationPolicy { regular, accessory, prohibited };
 
 // One window of the window list. A member is empty when the system gave no integer for it.
 struct WindowInfo {
-  std::optional<std::int64_t> layer;     // 0 for ordinary windows; menus, docks, overlays other
-  std::optional<std::int64_t> ownerPid;
+  std::optional<std::int64_t> layer{};     // 0 for ordinary windows; menus, docks, overlays other
+  std::optional<std::int64_t> ownerPid{};
 };
 
 struct RunningApp {
   Pid pid = 0;
-  std::optional<std::string> name;       // localized name
-  std::optional<std::string> bundleId;
+  std::optional<std::string> name{};       // localized name
+  std::optional<std::string> bundleId{};
   ActivationPolicy policy = ActivationPolicy::regular;
 };
 
 struct Screen {
-  Rect frame;          // global display points, top-left origin (already converted)
+  Rect frame{};          // global display points, top-left origin (already converted)
   double scale = 1.0;  // backing scale: pixels per point
 };
 

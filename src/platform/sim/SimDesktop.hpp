@@ -26,7 +26,7 @@
 namespace corvane::sim {
 
 struct SimOptions {
-  std::optional<std::string> journalPath;  // append journal lines to this file
+  std::optional<std::string> journalPath{};  // append journal lines to this file
   bool keepJournal = false;                // and keep them in memory (tests)
   std::string argv0 = "corvane-mcp";       // fallback for the executable path
   // This process is the copy the simulated desktop spawned with responsibility disclaimed, so
@@ -81,22 +81,22 @@ class SimDesktop final : public Platform,
   struct WindowState {
     std::uint64_t serial = 0;
     Pid pid = 0;
-    WindowSpec spec;
+    WindowSpec spec{};
     bool mirror = false;
     bool mouseMode = false;
   };
   struct AppState {
-    AppSpec spec;                          // its `windows` stay empty: they live in windows_
-    std::vector<std::uint64_t> windows;    // the app's own order, front to back
-    std::optional<std::uint64_t> main;
+    AppSpec spec{};                          // its `windows` stay empty: they live in windows_
+    std::vector<std::uint64_t> windows{};    // the app's own order, front to back
+    std::optional<std::uint64_t> main{};
     // Focus requests a delayed app has not answered yet.
-    std::optional<std::int64_t> answerAt;  // nanoseconds
+    std::optional<std::int64_t> answerAt{};  // nanoseconds
     bool pendingActivate = false;
-    std::vector<std::uint64_t> pendingRaise;
-    std::optional<std::uint64_t> pendingMain;
+    std::vector<std::uint64_t> pendingRaise{};
+    std::optional<std::uint64_t> pendingMain{};
     // The activation chord as this app sees it.
     std::uint64_t heldFlags = 0;
-    std::optional<std::uint64_t> chordWindow;  // the key mirror window when the chord was down
+    std::optional<std::uint64_t> chordWindow{};  // the key mirror window when the chord was down
   };
   class SimElement;
   enum class ElementKind { application, window, child };
@@ -197,17 +197,17 @@ class SimDesktop final : public Platform,
 
   std::map<Pid, AppState> apps_;
   std::map<std::uint64_t, WindowState> windows_;
-  std::vector<std::uint64_t> zOrder_;  // front to back
+  std::vector<std::uint64_t> zOrder_{};  // front to back
   std::uint64_t nextSerial_ = 1;
-  std::optional<Pid> front_;
-  std::optional<std::uint64_t> key_;   // the key window as last seen
-  Point cursor_;
-  Grants grants_;
-  CaptureScript captureScript_;
+  std::optional<Pid> front_{};
+  std::optional<std::uint64_t> key_{};   // the key window as last seen
+  Point cursor_{};
+  Grants grants_{};
+  CaptureScript captureScript_{};
   std::uint64_t chordFlags_ = 0;
-  std::vector<bool> fired_;            // per timeline action
+  std::vector<bool> fired_{};            // per timeline action
   std::int64_t posted_ = 0;
-  std::optional<std::string> pasteboard_;
+  std::optional<std::string> pasteboard_{};
 };
 
 }  // namespace corvane::sim

@@ -35,29 +35,29 @@ struct FocusBehaviour {
 using ChildRole = std::optional<std::string>;
 
 struct WindowSpec {
-  std::string id;  // how timeline actions name the window; empty: by its title
-  std::string title;
+  std::string id{};  // how timeline actions name the window; empty: by its title
+  std::string title{};
   Rect frame{0, 0, 800, 600};
   std::int64_t layer = 0;
   bool minimized = false;
   bool main = false;                 // the app's main window (default: its first unminimised one)
-  std::optional<bool> mirror;        // a mirror window; default: the app's `mirror`
+  std::optional<bool> mirror{};        // a mirror window; default: the app's `mirror`
   std::vector<ChildRole> children{"AXToolbar", "AXGroup"};
-  std::vector<std::string> unreadable;   // attributes whose reads fail
-  std::vector<std::string> undecodable;  // attributes that read as a value of the wrong kind
-  std::optional<std::string> document;   // an editor window: typed text goes here
+  std::vector<std::string> unreadable{};   // attributes whose reads fail
+  std::vector<std::string> undecodable{};  // attributes that read as a value of the wrong kind
+  std::optional<std::string> document{};   // an editor window: typed text goes here
 };
 
 struct AppSpec {
   Pid pid = 0;
-  std::optional<std::string> name;
-  std::optional<std::string> bundleId;
-  std::optional<std::string> path;  // executable path, for pidPath
+  std::optional<std::string> name{};
+  std::optional<std::string> bundleId{};
+  std::optional<std::string> path{};  // executable path, for pidPath
   ActivationPolicy policy = ActivationPolicy::regular;
   bool frontmost = false;
-  FocusBehaviour focus;
+  FocusBehaviour focus{};
   bool mirror = false;  // behaves like the phone-mirroring app (mouse mode)
-  std::deque<WindowSpec> windows;
+  std::deque<WindowSpec> windows{};
 
   // Appends a window; the reference stays valid while windows are only appended.
   WindowSpec& addWindow(std::string title, Rect frame);
@@ -75,9 +75,9 @@ struct Responsible {
   enum class Kind { none, self, other };
   Kind kind = Kind::none;  // none: no responsibility lookup on this system
   Pid pid = 0;             // for `other`
-  std::optional<std::string> name;
-  std::optional<std::string> bundleId;
-  std::optional<std::string> path;
+  std::optional<std::string> name{};
+  std::optional<std::string> bundleId{};
+  std::optional<std::string> path{};
 };
 
 // What the next screen captures produce.
@@ -106,36 +106,36 @@ struct TimelineAction {
     capture,    // capture: later captures follow this script
   };
   // When: after this many posted events in all, or at this virtual time (seconds).
-  std::optional<std::int64_t> afterEvents;
-  std::optional<double> at;
+  std::optional<std::int64_t> afterEvents{};
+  std::optional<double> at{};
 
   Kind kind = Kind::quit;
   Pid pid = 0;
-  std::string window;  // a window's id, else its title
-  Size size;
-  Point position;
-  std::string title;
-  std::optional<std::string> name;
-  std::optional<WindowSpec> newWindow;
-  std::optional<AppSpec> newApp;
-  std::optional<bool> accessibility;
-  std::optional<bool> screenRecording;
-  CaptureScript capture;
+  std::string window{};  // a window's id, else its title
+  Size size{};
+  Point position{};
+  std::string title{};
+  std::optional<std::string> name{};
+  std::optional<WindowSpec> newWindow{};
+  std::optional<AppSpec> newApp{};
+  std::optional<bool> accessibility{};
+  std::optional<bool> screenRecording{};
+  CaptureScript capture{};
 };
 
 struct Scenario {
   std::string source = "a scenario built in code";  // for the log: a file path, "built-in demo"
   ClockKind clock = ClockKind::virtualTime;
-  Grants grants;
-  Responsible responsible;
-  std::optional<std::string> mainBundleId;
+  Grants grants{};
+  Responsible responsible{};
+  std::optional<std::string> mainBundleId{};
   std::vector<Screen> screens{{{0, 0, 1512, 982}, 2}};
-  std::optional<Point> cursor;  // default: the centre of the first screen
+  std::optional<Point> cursor{};  // default: the centre of the first screen
   std::vector<std::string> chord{"ctrl", "option"};  // the mirroring app's activation chord
-  std::deque<AppSpec> apps;
-  std::vector<TimelineAction> timeline;
-  CaptureScript capture;
-  std::vector<std::string> refuseEvents;  // "keyboard", "mouse", "scroll": cannot be created
+  std::deque<AppSpec> apps{};
+  std::vector<TimelineAction> timeline{};
+  CaptureScript capture{};
+  std::vector<std::string> refuseEvents{};  // "keyboard", "mouse", "scroll": cannot be created
   DisclaimMode disclaim = DisclaimMode::spawn;
   double messagingTimeout = 6.0;  // seconds, until the program sets its own per element
 

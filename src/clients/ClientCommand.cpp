@@ -64,15 +64,15 @@ std::optional<std::vector<const MCPClient*>> pick(const std::optional<std::strin
 
 int runClientCommand(const std::vector<std::string>& argv) {
   const ServerEntry entry = thisProgramEntry();
-  const auto has = [&argv](const char* option) {
+  const auto find = [&argv](const char* option) {
     return std::find(argv.begin(), argv.end(), option);
   };
-  if (has("--status") != argv.end()) return printStatus(entry);
+  if (find("--status") != argv.end()) return printStatus(entry);
 
   std::string option;
   std::optional<std::string> target;
   for (const char* candidate : {"--install", "--uninstall"}) {
-    const auto found = has(candidate);
+    const auto found = find(candidate);
     if (found == argv.end()) continue;
     option = candidate;
     if (found + 1 != argv.end()) target = *(found + 1);

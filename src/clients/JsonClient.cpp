@@ -83,7 +83,7 @@ void JSONClient::uninstall() const {
 void JSONClient::save(JSON::Object root) const {
   const std::string path = configFile();
   std::optional<std::string> text = writeJSON(JSON(std::move(root)), WriteMode::prettySortedContainer);
-  // Only a number that JSON text cannot hold (one too large for a double) stops the writer.
+  // The reader already refuses numbers a double cannot hold; this only guards the writer.
   if (!text)
     throw InstallError(fileNameOf(path) +
                        " holds a number too large to write back, so it was left untouched.");

@@ -33,7 +33,8 @@ std::vector<std::unique_ptr<const MCPClient>> makeClients() {
       .configPath = "Library/Application Support/Code/User/mcp.json",
       .rootKey = "servers",
       .includeType = true,
-      .installedPaths = {"/Applications/Visual Studio Code.app", "Library/Application Support/Code"},
+      .installedPaths = {"/Applications/Visual Studio Code.app",
+                         "Library/Application Support/Code"},
       .restartHint = "Reload the VS Code window to load it."}));
   clients.push_back(std::make_unique<JSONClient>(JSONClient::Fields{
       .id = "windsurf",

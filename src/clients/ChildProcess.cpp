@@ -57,8 +57,8 @@ ChildResult runCollectingOutput(const std::string& executable,
   argv.push_back(nullptr);
 
   pid_t pid = -1;
-  const int spawnError =
-      posix_spawn(&pid, executable.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+  const int spawnError = posix_spawn(&pid, executable.c_str(), &setup.actions, &setup.attributes,
+                                     argv.data(), environ);
   close(pipeFds[1]);
   if (spawnError != 0) {
     close(pipeFds[0]);

@@ -82,7 +82,8 @@ void JSONClient::uninstall() const {
 
 void JSONClient::save(JSON::Object root) const {
   const std::string path = configFile();
-  std::optional<std::string> text = writeJSON(JSON(std::move(root)), WriteMode::prettySortedContainer);
+  std::optional<std::string> text =
+      writeJSON(JSON(std::move(root)), WriteMode::prettySortedContainer);
   // The reader already refuses numbers a double cannot hold; this only guards the writer.
   if (!text)
     throw InstallError(fileNameOf(path) +

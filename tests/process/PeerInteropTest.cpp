@@ -66,7 +66,8 @@ class PeerInterop : public ::testing::TestWithParam<PeerCase> {
   std::string statusLine(const std::string& id) {
     const std::string out = ours({"--status"}).out;
     const size_t start = out.find("\n  " + id + " ");
-    return start == std::string::npos ? "" : out.substr(start + 1, out.find('\n', start + 1) - start - 1);
+    if (start == std::string::npos) return "";
+    return out.substr(start + 1, out.find('\n', start + 1) - start - 1);
   }
 
   ScratchHome home{HomeVariable::userHome};

@@ -33,25 +33,37 @@ void MCPServer::run(int inFd, int outFd) {
 }
 
 void MCPServer::handleLine(std::string_view raw, int outFd) {
+  // The answer is written before the lock is let go: a shutdown waiting for the lock must not
+  // end the process between a tool call finishing and its answer leaving.
+  std::unique_lock<std::mutex> held(lock);
+  const auto response = respond(raw);
+  const bool written = !response || writeLine(*response, outFd);
+  held.unlock();
+  if (!written && onOutputClosed) onOutputClosed();
+}
+
+std::optional<JSON> MCPServer::respond(std::string_view raw) {
   const std::string repaired = text::isValidUtf8(raw) ? std::string(raw) : text::repairUtf8(raw);
   const std::string_view line = text::trimWhitespaceAndNewlines(repaired);
-  if (line.empty()) return;
+  if (line.empty()) return std::nullopt;
   const auto message = readJSON(line, ReadMode::fragmentsAllowed);
-  if (!message) {
-    send(errorResponse(nullptr, -32700, "Parse error"), outFd);
-    return;
-  }
+  if (!message) return errorResponse(nullptr, -32700, "Parse error");
   if (message->isArray()) {
     JSON::Array responses;
     for (const auto& element : message->asArray())
-      if (auto response = handle(element)) responses.push_back(std::move(*response));
-    if (!responses.empty()) send(JSON(std::move(responses)), outFd);
-    return;
+      if (auto response = dispatch(element)) responses.push_back(std::move(*response));
+    if (responses.empty()) return std::nullopt;
+    return JSON(std::move(responses));
   }
-  if (auto response = handle(*message)) send(*response, outFd);
+  return dispatch(*message);
 }
 
 std::optional<JSON> MCPServer::handle(const JSON& message) {
+  std::lock_guard<std::mutex> held(lock);
+  return dispatch(message);
+}
+
+std::optional<JSON> MCPServer::dispatch(const JSON& message) {
   const JSON* method = message.find("method");
   if (!method || !method->isString()) return std::nullopt;
   const JSON* id = message.find("id");
@@ -127,16 +139,13 @@ std::optional<JSON> MCPServer::toolsCall(const JSON& id, const JSON& params) {
   const JSON* given = params.find("arguments");
   const Args args(given && given->isObject() ? given->asObject() : JSON::Object{});
 
-  JSON outcome;
-  {
-    std::lock_guard<std::mutex> held(lock);
-    try {
-      outcome = successResult(it->second.handler(args));
-    } catch (const std::exception& e) {  // a ToolError's what() is its message
-      outcome = toolResult(JSON::array({textItem(e.what())}), true);
-    } catch (...) {
-      outcome = toolResult(JSON::array({textItem("unknown error")}), true);
-    }
+  JSON outcome;  // the caller holds the lock
+  try {
+    outcome = successResult(it->second.handler(args));
+  } catch (const std::exception& e) {  // a ToolError's what() is its message
+    outcome = toolResult(JSON::array({textItem(e.what())}), true);
+  } catch (...) {
+    outcome = toolResult(JSON::array({textItem("unknown error")}), true);
   }
   return result(id, std::move(outcome));
 }
@@ -152,10 +161,14 @@ JSON MCPServer::errorResponse(const JSON& id, int code, std::string_view message
 }
 
 void MCPServer::send(const JSON& message, int outFd) {
+  if (!writeLine(message, outFd) && onOutputClosed) onOutputClosed();
+}
+
+bool MCPServer::writeLine(const JSON& message, int outFd) {
   auto text = writeJSON(message, WriteMode::compact);
   std::string line = text ? std::move(*text) : "null";
   line += '\n';
-  if (!writeAll(outFd, line) && onOutputClosed) onOutputClosed();
+  return writeAll(outFd, line);
 }
 
 }  // namespace corvane

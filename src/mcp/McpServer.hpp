@@ -2,8 +2,9 @@
 // The MCP server: JSON-RPC 2.0 over a pair of file descriptors, one JSON text per line.
 //
 // Single-threaded: `run` reads a line, handles it completely and writes at most one line.
-// Tool handlers run with `lock` held; shutdown takes the same lock from another thread and
-// never gives it back, so no handler starts after shutdown began and a running one finishes.
+// Each line is handled and answered with `lock` held; shutdown takes the same lock from another
+// thread and never gives it back, so no handler starts after shutdown began, and a running one
+// finishes and has its answer written.
 
 #include <functional>
 #include <map>
@@ -28,7 +29,8 @@ class MCPServer {
   // Serves until the input reaches its end (or fails). Responses go to `outFd`.
   void run(int inFd = 0, int outFd = 1);
 
-  // The response to one parsed message, or no value when nothing is to be written.
+  // The response to one parsed message, or no value when nothing is to be written. Takes the
+  // lock for the message, as the loop does for each line.
   std::optional<JSON> handle(const JSON& message);
 
   static JSON result(const JSON& id, JSON result);
@@ -52,7 +54,11 @@ class MCPServer {
   JSON initialize(const JSON& params) const;
   JSON toolsList() const;
   std::optional<JSON> toolsCall(const JSON& id, const JSON& params);
+  // One line read, answered and written with the lock held.
   void handleLine(std::string_view line, int outFd);
+  std::optional<JSON> respond(std::string_view line);  // the lock is held
+  std::optional<JSON> dispatch(const JSON& message);   // the lock is held
+  bool writeLine(const JSON& message, int outFd);
 
   std::string name_;
   std::string version_;

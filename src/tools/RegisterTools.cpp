@@ -1,9 +1,28 @@
 #include "tools/RegisterTools.hpp"
 
+#include "tools/KeyboardTools.hpp"
+#include "tools/WindowTools.hpp"
+
 namespace corvane {
 
-void registerTools(MCPServer&) {
-  // The catalogue, in the order tools/list shows it. Each tool group registers itself here.
+void registerTools(MCPServer& server) { registerTools(server, [] () -> Engine& { return Engine::shared(); }); }
+
+void registerTools(MCPServer& server, EngineAccess engine) {
+  // The catalogue, in the order tools/list shows it.
+
+  // 1. check_access: the permission report registers here, first in the catalogue.
+
+  server.registerTool(listWindowsTool(engine));
+  server.registerTool(selectWindowTool(engine));
+  server.registerTool(releaseWindowTool(engine));
+  server.registerTool(typeTextTool(engine));
+  server.registerTool(pressKeysTool(engine));
+  server.registerTool(holdKeyTool(engine));
+  server.registerTool(launchIosAppTool(engine));
+  server.registerTool(releaseModifiersTool(engine));
+
+  // 10 to 16: mouse_mode, capture_window, move_mouse, nudge_mouse, click_mouse, drag_mouse and
+  // scroll_mouse register here, in that order.
 }
 
 }  // namespace corvane

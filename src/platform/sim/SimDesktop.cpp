@@ -341,6 +341,8 @@ std::optional<std::uint64_t> SimDesktop::keyWindow() const {
 void SimDesktop::keyMayHaveChanged() {
   const auto key = keyWindow();
   if (key == key_) return;
+  // A chord counts only when its window stays key from press to release.
+  for (auto& [pid, a] : apps_) a.chordWindow.reset();
   // The mirroring app leaves mouse mode whenever its window stops being key.
   if (key_) {
     if (WindowState* w = window(*key_); w && w->mouseMode) {

@@ -97,6 +97,7 @@ class SimDesktop final : public Platform,
     // The activation chord as this app sees it.
     std::uint64_t heldFlags = 0;
     std::optional<std::uint64_t> chordWindow{};  // the key mirror window when the chord was down
+    bool chordSpoiled = false;  // another key or modifier joined in since all were last up
   };
   class SimElement;
   enum class ElementKind { application, window, child };

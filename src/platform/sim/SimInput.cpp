@@ -115,7 +115,9 @@ void SimDesktop::deliverKeyboard(AppState& a, const Event& event) {
 
 void SimDesktop::trackChord(AppState& a, const Event& event) {
   if (event.type == EventType::keyDown) {
-    a.chordWindow.reset();  // another key joined in: a shortcut, not the chord
+    // Another key joined in: a shortcut, not the chord, until every modifier is up again.
+    a.chordWindow.reset();
+    a.chordSpoiled = a.heldFlags != 0;
     return;
   }
   if (event.type != EventType::flagsChanged) return;
@@ -123,16 +125,19 @@ void SimDesktop::trackChord(AppState& a, const Event& event) {
   a.heldFlags = held;
   if (held & ~chordFlags_) {
     a.chordWindow.reset();
+    a.chordSpoiled = true;
     return;
   }
   const auto key = keyWindow();
   if (held == chordFlags_) {
     const WindowState* w = key ? window(*key) : nullptr;
-    if (w && w->pid == a.spec.pid && w->mirror) a.chordWindow = *key;
+    if (!a.chordSpoiled && w && w->pid == a.spec.pid && w->mirror) a.chordWindow = *key;
     return;
   }
-  if (held != 0 || !a.chordWindow) return;
-  // All released: the chord counts when the same window was key while it was down and still is.
+  if (held != 0) return;
+  a.chordSpoiled = false;
+  if (!a.chordWindow) return;
+  // All released: the chord counts when its window stayed key from press to release.
   const auto armed = *std::exchange(a.chordWindow, std::nullopt);
   if (key != armed) return;
   WindowState& w = windows_.at(armed);

@@ -2,7 +2,6 @@
 // process and main bundle, a disclaimed spawn that really starts the copy, the pasteboard and
 // URL opening.
 
-#include <spawn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,16 +62,7 @@ SpawnResult SimDesktop::spawnDisclaimed(const std::string& path, const std::vect
     // desktop that it now answers for itself.
     std::vector<std::string> env = environment;
     env.push_back(std::string(SIM_DISCLAIMED_VARIABLE) + "=1");
-    std::vector<char*> cargv;
-    for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
-    cargv.push_back(nullptr);
-    std::vector<char*> cenv;
-    for (const auto& e : env) cenv.push_back(const_cast<char*>(e.c_str()));
-    cenv.push_back(nullptr);
-    pid_t child = -1;
-    const int rc = posix_spawn(&child, path.c_str(), nullptr, nullptr, cargv.data(), cenv.data());
-    if (rc == 0) result.pid = child;
-    else result.error = rc;
+    result = posixSpawnProgram(path, argv, env);
   }
   if (result.pid > 0) line["pid"] = JSON(result.pid);
   else line["error"] = JSON(result.error);

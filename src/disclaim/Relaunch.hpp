@@ -1,13 +1,42 @@
 #pragma once
 // The relaunch that makes the server the process responsible for its own permissions.
+//
+// When the system holds another process (the AI app, a terminal) responsible for this one, the
+// privacy grants would have to be given to that process. So the server starts a copy of itself
+// with the same arguments and responsibility disclaimed, hands it the standard streams, passes
+// SIGTERM, SIGINT and SIGHUP on to it, and exits with its status. The copy finds
+// CORVANE_MCP_DISCLAIMED in its environment and goes on in place.
 
 #include <string>
 #include <vector>
 
+#include "keys/Config.hpp"
+#include "platform/ProcessIdentity.hpp"
+
 namespace corvane {
 
-// Returns when no relaunch takes place; otherwise runs a disclaimed copy with the same
-// arguments, forwards termination signals to it and exits with its status.
+enum class RelaunchDecision {
+  stayInPlace,     // a copy already, switched off, or already responsible for itself
+  cannotDisclaim,  // another process is responsible, but this system cannot disclaim it
+  relaunch,
+};
+
+// The decision from the environment of the moment (CORVANE_MCP_DISCLAIMED present, with any
+// value; CORVANE_MCP_NO_DISCLAIM exactly "1") and the responsibility lookup.
+RelaunchDecision decideRelaunch(const Environment& env, ProcessIdentity& identity);
+
+// The copy's environment: every variable but CORVANE_MCP_DISCLAIMED, then
+// "CORVANE_MCP_DISCLAIMED=1".
+std::vector<std::string> copyEnvironment(const Environment& env);
+
+// Returns when no relaunch takes place or the spawn failed (logged; the process goes on in
+// place). Otherwise runs `program` with `argv` as the disclaimed copy, forwards termination
+// signals to it from a dedicated thread, and ends this process with the copy's exit status, or
+// 128 + n when signal n ended it. Must run before any other thread is started.
+void relaunchDisclaimedIfNeeded(const std::vector<std::string>& argv, const Environment& env,
+                                ProcessIdentity& identity, const std::string& program);
+
+// The same for this process: its environment now, its platform, its own executable.
 void relaunchDisclaimedIfNeeded(const std::vector<std::string>& argv);
 
 }  // namespace corvane

@@ -319,6 +319,9 @@ TimelineAction readAction(const JSON& value, const std::string& where) {
   if (a.kind == K::open) {
     if (const JSON* w = r.find("window")) a.newWindow = readWindow(*w, r.where("window"));
   } else {
+    const bool needsWindow = a.kind == K::close || a.kind == K::resize || a.kind == K::move ||
+                             a.kind == K::retitle || a.kind == K::minimize;
+    if (needsWindow && !r.find("window")) fail(r.where("window"), "missing");
     a.window = r.text("window", "");
   }
   if (a.kind == K::resize) {

@@ -1,0 +1,191 @@
+// list_windows, select_window and release_window through the server, on the demo desktop: the
+// mirroring app's phone and settings windows and a text editor in front.
+
+#include <gtest/gtest.h>
+
+#include "EngineFixture.hpp"
+#include "platform/NoDesktop.hpp"
+
+namespace corvane::testing {
+namespace {
+
+using Kind = sim::TimelineAction::Kind;
+
+constexpr Pid MIRROR = 501, EDITOR = 502;
+
+JSON described(std::string_view id, std::string_view app, std::string_view bundleId, Pid pid,
+               std::string_view title, bool selected) {
+  return JSON::object({{"id", id},
+                       {"app", app},
+                       {"bundle_id", bundleId},
+                       {"pid", pid},
+                       {"title", title},
+                       {"minimized", false},
+                       {"selected", selected}});
+}
+
+const JSON EDITOR_W1 = described("w1", "Text Editor", "com.example.texteditor", EDITOR, "Untitled", false);
+const JSON PHONE_W2 = described("w2", "Corvane", "com.example.corvane", MIRROR, "Demo iPhone", false);
+const JSON SETTINGS_W3 = described("w3", "Corvane", "com.example.corvane", MIRROR, "Corvane", false);
+
+std::string neverIssued(const std::string& id) {
+  return "No window id '" + id +
+         "' has been issued in this session, so it does not refer to anything. Call list_windows "
+         "and use an id from its output - ids are positions in that listing, not names, so they "
+         "cannot be guessed.";
+}
+
+std::string hasClosed(const std::string& id) {
+  return "Window id '" + id + "' has closed since it was listed. Call list_windows again.";
+}
+
+class WindowTools : public ToolFixture {
+ protected:
+  void SetUp() override { scenario = sim::demoScenario(); }
+};
+
+TEST_F(WindowTools, ListingShowsEveryWindowOfRegularApps) {
+  start();
+  EXPECT_EQ(okJSON("list_windows"), JSON::array({EDITOR_W1, PHONE_W2, SETTINGS_W3}));
+  EXPECT_EQ(okJSON("list_windows", JSON::object({{"app_filter", "COM.EXAMPLE.CORV"}})),
+            JSON::array({PHONE_W2, SETTINGS_W3}));
+  EXPECT_EQ(okJSON("list_windows", JSON::object({{"app_filter", "no such app"}})), JSON::array());
+  EXPECT_EQ(fails("list_windows", JSON::object({{"app_filter", 3}})), "Argument 'app_filter' must be a string.");
+  EXPECT_TRUE(logLines.empty());
+}
+
+TEST_F(WindowTools, SelectingByIdNeedsAListingFirst) {
+  start();
+  EXPECT_EQ(fails("select_window", JSON::object({{"window_id", "w1"}})), neverIssued("w1"));
+  ok("list_windows");
+  JSON expected = EDITOR_W1;
+  expected.set("selected", true);
+  expected.set("focus_confirmed", true);
+  expected.set("mouse_mode", nullptr);
+  EXPECT_EQ(okJSON("select_window", JSON::object({{"window_id", "w1"}})), expected);
+  EXPECT_EQ(logLines, (std::vector<std::string>{"selected w1: Text Editor - Untitled (focus_confirmed=true)"}));
+  EXPECT_EQ(okJSON("list_windows").asArray().at(0).find("selected")->asBool(), true);
+}
+
+TEST_F(WindowTools, IdsThisProcessNeverIssuedAreRefused) {
+  start();
+  ok("list_windows");
+  for (const char* id : {"w0", "w-1", "w-0", "w4", "W1", "w", "w1.0", " w1", "w1 ", "w+-1", "w 1",
+                         "w99999999999999999999", "window1"}) {
+    EXPECT_EQ(fails("select_window", JSON::object({{"window_id", id}})), neverIssued(id)) << id;
+  }
+}
+
+TEST_F(WindowTools, IdsInRangeThatNameNoEntryHaveClosed) {
+  start();
+  ok("list_windows");
+  for (const char* id : {"w01", "w+1", "w002"}) {
+    EXPECT_EQ(fails("select_window", JSON::object({{"window_id", id}})), hasClosed(id)) << id;
+  }
+  EXPECT_EQ(engine->selected(), nullptr);
+}
+
+TEST_F(WindowTools, AClosedWindowsIdIsReportedAsClosed) {
+  start();
+  ok("list_windows");
+  desktop->apply({.kind = Kind::close, .pid = MIRROR, .window = "phone"});
+  EXPECT_EQ(fails("select_window", JSON::object({{"window_id", "w2"}})), hasClosed("w2"));
+  // Still in the table until a full listing: the lookup found it and saw that it is gone.
+  ok("list_windows");
+  EXPECT_EQ(fails("select_window", JSON::object({{"window_id", "w2"}})), hasClosed("w2"));
+  EXPECT_EQ(engine->entry("w2"), nullptr);
+}
+
+TEST_F(WindowTools, AnIdMissingFromTheTableIsLookedUpAgainAfterAFullListing) {
+  start();
+  ok("list_windows", JSON::object({{"app_filter", "corvane"}}));  // w1, w2 are the mirror's
+  desktop->apply({.kind = Kind::quit, .pid = MIRROR});
+  ok("list_windows");  // drops w1, w2; the editor becomes w3
+  EXPECT_EQ(fails("select_window", JSON::object({{"window_id", "w1"}})), hasClosed("w1"));
+  EXPECT_EQ(okJSON("select_window", JSON::object({{"window_id", "w3"}})).find("title")->asString(), "Untitled");
+}
+
+TEST_F(WindowTools, SelectingByAppAndTitle) {
+  start();
+  ok("list_windows");
+  const JSON phone = okJSON("select_window", JSON::object({{"app", "corvane"}, {"title_contains", "IPHONE"}}));
+  EXPECT_EQ(phone.find("id")->asString(), "w2");
+  EXPECT_EQ(desktop->frontmostPid(), MIRROR);
+  // window_id wins over app.
+  const JSON editor = okJSON("select_window", JSON::object({{"window_id", "w1"}, {"app", "corvane"}}));
+  EXPECT_EQ(editor.find("app")->asString(), "Text Editor");
+  EXPECT_EQ(fails("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPad"}})),
+            "No window found for app='Corvane' title_contains='iPad'.");
+  EXPECT_EQ(fails("select_window", JSON::object({{"title_contains", "Untitled"}})),
+            "Give window_id, or app (and optionally title_contains).");
+  EXPECT_EQ(fails("select_window"), "Give window_id, or app (and optionally title_contains).");
+  EXPECT_EQ(fails("select_window", JSON::object({{"app", JSON::array()}})), "Argument 'app' must be a string.");
+}
+
+TEST_F(WindowTools, AnUnconfirmedFocusIsShownNotFailed) {
+  scenario.apps[0].focus = {sim::FocusAnswer::never, 0};
+  start();
+  const JSON phone = okJSON("select_window", JSON::object({{"app", "Corvane"}}));
+  EXPECT_EQ(phone.find("focus_confirmed")->asBool(), false);
+  EXPECT_EQ(phone.find("mouse_mode_next_step"), nullptr);
+  EXPECT_EQ(logLines.back(), "selected w1: Corvane - Demo iPhone (focus_confirmed=false)");
+}
+
+TEST_F(WindowTools, ReleaseForgetsTheSelectionButKeepsTheIds) {
+  scenario.apps[1].windows[0].title = "";
+  start();
+  ok("list_windows");
+  EXPECT_EQ(ok("release_window"), "No window was selected.");
+  ok("select_window", JSON::object({{"app", "Text Editor"}}));
+  EXPECT_EQ(ok("release_window"), "Released Text Editor (untitled); no activation chord was active.");
+  EXPECT_EQ(logLines.back(), "released Text Editor (untitled)");
+  EXPECT_EQ(engine->selected(), nullptr);
+  EXPECT_EQ(ok("release_window"), "No window was selected.");
+  EXPECT_EQ(fails("type_text", JSON::object({{"text", "x"}})),
+            "No window selected. Call list_windows, then select_window.");
+  ok("select_window", JSON::object({{"window_id", "w2"}}));
+  EXPECT_EQ(ok("release_window"), "Released Corvane (Demo iPhone); no activation chord was active.");
+}
+
+TEST_F(WindowTools, WithoutTheGrantNothingIsListedOrSelected) {
+  scenario.grants.accessibility = false;
+  start();
+  for (const char* tool : {"list_windows", "select_window"}) {
+    const std::string message = fails(tool, JSON::object({{"app", "Corvane"}}));
+    EXPECT_TRUE(message.starts_with("Accessibility")) << tool << ": " << message;
+  }
+  EXPECT_EQ(engine->nextId(), 1);
+  EXPECT_EQ(ok("release_window"), "No window was selected.");
+}
+
+TEST(WindowToolsWithoutDesktop, EveryToolThatNeedsOneSaysWhatIsMissing) {
+  NoDesktop platform("this build has no backend for a real desktop", "corvane-mcp");
+  Engine engine(platform, Settings{}, [](std::string_view) {});
+  MCPServer server("corvane-mcp", "test", "");
+  registerTools(server, [&]() -> Engine& { return engine; });
+  const std::string sentence = *platform.missingDesktop();
+  const std::pair<const char*, JSON> calls[] = {
+      {"list_windows", JSON::object()},
+      {"select_window", JSON::object({{"window_id", "w1"}})},
+      {"type_text", JSON::object({{"text", "hello"}})},
+      {"press_keys", JSON::object({{"keys", "cmd+a"}})},
+      {"hold_key", JSON::object({{"key", "a"}})},
+      {"launch_ios_app", JSON::object({{"app_name", "Maps"}})},
+      {"release_modifiers", JSON::object()},
+      {"release_window", JSON::object()},
+  };
+  for (const auto& [tool, arguments] : calls) {
+    const JSON request = JSON::object({{"id", 1},
+                                       {"method", "tools/call"},
+                                       {"params", JSON::object({{"name", tool}, {"arguments", arguments}})}});
+    const JSON result = *server.handle(request)->find("result");
+    const bool released = std::string_view(tool) == "release_window";
+    EXPECT_EQ(result.find("isError")->asBool(), !released) << tool;
+    EXPECT_EQ(result.find("content")->asArray().at(0).find("text")->asString(),
+              released ? "No window was selected." : sentence)
+        << tool;
+  }
+}
+
+}  // namespace
+}  // namespace corvane::testing

@@ -1,12 +1,109 @@
 #include "app/Doctor.hpp"
 
-#include <cstdio>
+#include <iostream>
+#include <optional>
+
+#include "app/Version.hpp"
+#include "engine/Engine.hpp"
+#include "engine/Permissions.hpp"
+#include "json/Json.hpp"
+#include "text/Unicode.hpp"
 
 namespace corvane {
+namespace {
+
+constexpr size_t SHOWN_WINDOWS = 10;
+constexpr size_t ID_WIDTH = 4;
+constexpr size_t APP_WIDTH = 28;
+constexpr size_t TITLE_WIDTH = 40;
+// Seconds for the system's grant dialog to appear and be answered before trust is read again.
+constexpr double PROMPT_PAUSE = 1.0;
+
+// The first `width` user-perceived characters of `text`, padded with blanks to `width` when
+// `pad` is set. Counting clusters, not bytes, keeps accented names from being cut mid-letter.
+std::string fitted(const std::string& text, size_t width, bool pad) {
+  std::string out;
+  size_t count = 0;
+  for (const std::string& cluster : text::graphemeClusters(text)) {
+    if (count == width) break;
+    out += cluster;
+    ++count;
+  }
+  if (pad) out.append(width - count, ' ');
+  return out;
+}
+
+std::optional<std::string> memberText(const JSON& object, std::string_view key) {
+  const JSON* member = object.find(key);
+  if (member && member->isString()) return member->asString();
+  return std::nullopt;
+}
+
+std::string pidText(const JSON& holder) {
+  const JSON* pid = holder.find("pid");
+  if (!pid || pid->isNull()) return "?";
+  return writeJSON(*pid).value_or("null");
+}
+
+void line(std::ostream& out, const std::string& text) { out << text << '\n'; }
+
+}  // namespace
+
+int doctor(Platform& platform, const WindowListing& listWindows, std::ostream& out) {
+  const JSON report = trustReport(platform);
+  const JSON holder = report.find("grant_applies_to") ? *report.find("grant_applies_to") : JSON();
+  const bool trusted = platform.accessibility().isTrusted();
+
+  line(out, "corvane-mcp doctor (v" + std::string(serverVersion) + ")");
+  line(out, std::string("  Accessibility granted : ") + (trusted ? "YES" : "NO"));
+  line(out, std::string("  Screen Recording      : ") +
+                (platform.capture().screenCaptureGranted() ? "YES" : "NO - capture_window only"));
+  line(out, "  macOS checks          : " + memberText(holder, "name").value_or("?") + " (pid " +
+                pidText(holder) + ")");
+  line(out, "  bundle id             : " +
+                memberText(holder, "bundle_id").value_or("(none - not an app bundle)"));
+  line(out, "  executable            : " + memberText(holder, "path").value_or("?"));
+
+  if (trusted) {
+    const std::vector<DoctorWindow> windows = listWindows();
+    line(out, "");
+    line(out, "  Visible windows       : " + std::to_string(windows.size()));
+    for (size_t i = 0; i < windows.size() && i < SHOWN_WINDOWS; ++i) {
+      line(out, "    " + fitted(windows[i].id, ID_WIDTH, true) + " " +
+                    fitted(windows[i].app, APP_WIDTH, true) + " " +
+                    fitted(windows[i].title, TITLE_WIDTH, false));
+    }
+    out.flush();
+    return 0;
+  }
+
+  line(out, "");
+  // Without a desktop the System Settings steps below cannot help; say first what is missing.
+  if (const auto missing = platform.missingDesktop()) line(out, "  Desktop   : " + *missing);
+  line(out, "  Problem   : " + memberText(report, "problem").value_or(""));
+  line(out, "  Next step : " + memberText(report, "next_step").value_or(""));
+  line(out, "");
+  line(out, "  Requesting the system prompt now ...");
+  out.flush();  // seen before the pause, not after it
+  platform.accessibility().promptForTrust();
+  platform.clock().sleep(PROMPT_PAUSE);
+  line(out, std::string("  After prompt: ") +
+                (platform.accessibility().isTrusted() ? "granted" : "still denied"));
+  out.flush();
+  // The status describes the run as it started: no window was listed, even when the grant
+  // arrived during the pause.
+  return 1;
+}
 
 int doctor() {
-  std::fputs("corvane-mcp: this build does not have --doctor yet\n", stderr);
-  return 1;
+  const WindowListing engineListing = [] {
+    std::vector<DoctorWindow> rows;
+    for (const ListedWindow& listed : Engine::shared().scan("")) {
+      rows.push_back({listed.id, listed.entry->app, listed.entry->title});
+    }
+    return rows;
+  };
+  return doctor(processPlatform(), engineListing, std::cout);
 }
 
 }  // namespace corvane

@@ -1,8 +1,31 @@
 #pragma once
+// The --doctor report: a permission diagnosis for a human at a terminal.
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.hpp"
 
 namespace corvane {
 
-// Prints the permission report; returns the exit status.
+// One window of a full listing, as the report shows it.
+struct DoctorWindow {
+  std::string id;
+  std::string app;
+  std::string title;
+};
+// A full window listing in listing order, issuing ids as the server would.
+using WindowListing = std::function<std::vector<DoctorWindow>()>;
+
+// Writes the report to `out` and returns the exit status: 0 when Accessibility is granted, 1
+// when it is not (also when the grant arrives during the pause after the system prompt, which
+// goes through the platform clock). `listWindows` runs only when the grant is in place.
+int doctor(Platform& platform, const WindowListing& listWindows, std::ostream& out);
+
+// The report for this process on standard output, listing windows through the process's engine
+// (so the ids are the ones the server would issue).
 int doctor();
 
 }  // namespace corvane

@@ -14,6 +14,7 @@
 #include "clients/ClientCommand.hpp"
 #include "disclaim/ExecutablePath.hpp"
 #include "disclaim/Relaunch.hpp"
+#include "engine/Permissions.hpp"
 #include "keys/Config.hpp"
 #include "mcp/Log.hpp"
 #include "mcp/McpServer.hpp"
@@ -61,6 +62,6 @@ int main(int argc, char** argv) {
     case LateRole::setupWindow:
       return runSetupWindow(argc, argv);
     case LateRole::server:
-      runServerRole(server, "nil");
+      runServerRole(server, responsibleLogName(responsibleApp(processPlatform())));
   }
 }

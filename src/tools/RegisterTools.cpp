@@ -1,5 +1,6 @@
 #include "tools/RegisterTools.hpp"
 
+#include "tools/AccessTools.hpp"
 #include "tools/KeyboardTools.hpp"
 #include "tools/WindowTools.hpp"
 
@@ -10,7 +11,7 @@ void registerTools(MCPServer& server) { registerTools(server, [] () -> Engine& {
 void registerTools(MCPServer& server, EngineAccess engine) {
   // The catalogue, in the order tools/list shows it.
 
-  // 1. check_access: the permission report registers here, first in the catalogue.
+  registerAccessTools(server, [engine]() -> Platform& { return engine().platform(); });
 
   server.registerTool(listWindowsTool(engine));
   server.registerTool(selectWindowTool(engine));

@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
     log(e.what());
     return 2;
   }
-  log(processPlatform().description());
-
+  // Logged after the relaunch, so that a relaunched server names its desktop once, from the copy.
   relaunchDisclaimedIfNeeded(args);
+  log(processPlatform().description());
 
   switch (chooseLateRole(args, launchedAsApp())) {
     case LateRole::doctor:

@@ -129,6 +129,7 @@ TEST_F(RelaunchDesktop, AWholeSessionRunsThroughTheCopy) {
   EXPECT_EQ(journal("spawn").size(), 1u);
   EXPECT_EQ(journal("start").size(), 2u);
   EXPECT_EQ(count(end.err, "starting v2.1.5"), 1u);
+  EXPECT_EQ(count(end.err, "[corvane-mcp] simulated desktop: "), 1u) << end.err;
   EXPECT_NE(end.err.find("responsible=corvane-mcp\n"), std::string::npos) << end.err;
   EXPECT_NE(end.err.find("stdin closed; exiting\n"), std::string::npos);
 }

@@ -1,9 +1,14 @@
 // A short live session with the server through the official MCP client; prints the exchange.
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
-import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { StdioClientTransport, getDefaultEnvironment } from '@modelcontextprotocol/sdk/client/stdio.js';
 
 const binary = process.argv[2] ?? 'build/corvane-mcp';
-const transport = new StdioClientTransport({ command: binary, args: [], stderr: 'inherit' });
+// The client hands the server only a few safe variables; the desktop choice and settings go too.
+const env = getDefaultEnvironment();
+for (const [name, value] of Object.entries(process.env)) {
+  if (name.startsWith('CORVANE_MCP_') || name.startsWith('KEYS_')) env[name] = value;
+}
+const transport = new StdioClientTransport({ command: binary, args: [], env, stderr: 'inherit' });
 
 // Show every message in both directions as it crosses the pipe.
 const show = (arrow, message) => console.log(`${arrow} ${JSON.stringify(message)}`);

@@ -5,4 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh >/dev/null
-node scripts/demo.mjs build/corvane-mcp
+# The built-in demo desktop of the simulated backend: a mirrored phone, its settings window and
+# a text editor. Nothing on this machine's screen is touched.
+CORVANE_MCP_PLATFORM=sim node scripts/demo.mjs build/corvane-mcp

@@ -110,14 +110,22 @@ TEST_F(SimFixture, EveryCallOnAHungAppCostsItsMessagingTimeOutAndFails) {
   EXPECT_DOUBLE_EQ(now() - t0, 14.0);
 }
 
-TEST_F(SimFixture, WindowsInheritTheirAppElementsTimeOut) {
-  // A window element read through an app element set to 0.25 s keeps that time-out when the
-  // app hangs later (launched hung under a new pid is the nearest the timeline gets).
-  scenario.apps[0].focus = {FocusAnswer::hung, 0};
-  const Element a = app(MIRROR, 0.25);
+TEST_F(SimFixture, WindowsInheritTheirAppElementsTimeOutAndAppsCanStartHanging) {
+  const Element phone = window(MIRROR, PHONE);  // read through an app element set to 1 s
+  const Element quick = [&] {
+    const auto list = axAs<ElementList>(ax().attribute(app(MIRROR, 0.25), "AXWindows"));
+    return list.value().at(0);
+  }();
+  TimelineAction hang;
+  hang.kind = TimelineAction::Kind::focus;
+  hang.pid = MIRROR;
+  hang.focus = {FocusAnswer::hung, 0};
+  desk().apply(hang);
   const double t0 = now();
-  EXPECT_FALSE(ax().attribute(a, "AXWindows").has_value());
+  EXPECT_FALSE(ax().attribute(quick, "AXTitle").has_value());
   EXPECT_DOUBLE_EQ(now() - t0, 0.25);
+  EXPECT_FALSE(ax().performAction(phone, "AXRaise"));
+  EXPECT_DOUBLE_EQ(now() - t0, 1.25);
 }
 
 // ---- Timeline ----

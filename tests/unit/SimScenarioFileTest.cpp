@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "timeline[0]: give exactly one of afterEvents and atMs"},
         BadScenario{R"({"timeline": [{"afterEvents": 1, "action": "explode", "pid": 1}]})",
                     "timeline[0].action: unknown value 'explode' (use quit, close, resize, move, "
-                    "retitle, minimize, activate, renameApp, open, launch, grant or capture)"},
+                    "retitle, minimize, activate, renameApp, open, launch, grant, capture or focus)"},
         BadScenario{R"({"timeline": [{"afterEvents": 1, "action": "quit", "pid": 1}]})",
                     "timeline[0].pid: no app has pid 1"},
         BadScenario{R"({"apps": [{"pid": 1}], "timeline": [{"atMs": 5, "action": "close", "pid": 1, "window": "w"}]})",
@@ -175,8 +175,11 @@ TEST(SimScenarioFile, LaterActionsMayNameWhatEarlierOnesBringIn) {
   const Scenario s = parse(R"({"timeline": [
       {"atMs": 1, "action": "launch", "app": {"pid": 5, "windows": [{"title": "One"}]}},
       {"atMs": 2, "action": "open", "pid": 5, "window": {"id": "two", "title": "Two"}},
-      {"atMs": 3, "action": "close", "pid": 5, "window": "two"}]})");
-  EXPECT_EQ(s.timeline.size(), 3u);
+      {"atMs": 3, "action": "close", "pid": 5, "window": "two"},
+      {"atMs": 4, "action": "focus", "pid": 5, "focus": {"afterMs": 40}}]})");
+  ASSERT_EQ(s.timeline.size(), 4u);
+  EXPECT_EQ(s.timeline[3].focus.answer, FocusAnswer::delayed);
+  EXPECT_DOUBLE_EQ(s.timeline[3].focus.delay, 0.04);
 }
 
 class ScenarioFiles : public ::testing::Test {

@@ -41,6 +41,7 @@ const char* actionName(TimelineAction::Kind kind) {
     case K::launch: return "launch";
     case K::grant: return "grant";
     case K::capture: return "capture";
+    case K::focus: return "focus";
   }
   return "?";
 }
@@ -437,6 +438,9 @@ void SimDesktop::apply(const TimelineAction& action) {
       break;
     case K::capture:
       captureScript_ = action.capture;
+      break;
+    case K::focus:
+      a->spec.focus = action.focus;
       break;
   }
   journalAction(action, done);

@@ -104,6 +104,7 @@ struct TimelineAction {
     launch,     // newApp: an app starts
     grant,      // accessibility and/or screenRecording change
     capture,    // capture: later captures follow this script
+    focus,      // pid, focus: the app answers focus requests this way from now on
   };
   // When: after this many posted events in all, or at this virtual time (seconds).
   std::optional<std::int64_t> afterEvents{};
@@ -121,6 +122,7 @@ struct TimelineAction {
   std::optional<bool> accessibility{};
   std::optional<bool> screenRecording{};
   CaptureScript capture{};
+  FocusBehaviour focus{};
 };
 
 struct Scenario {

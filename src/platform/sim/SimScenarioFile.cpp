@@ -281,7 +281,7 @@ Responsible readResponsible(const JSON& v) {
 TimelineAction readAction(const JSON& value, const std::string& where) {
   ObjectReader r(value, where,
                  {"afterEvents", "atMs", "action", "pid", "window", "size", "position", "title",
-                  "name", "app", "accessibility", "screenRecording", "capture"});
+                  "name", "app", "accessibility", "screenRecording", "capture", "focus"});
   using K = TimelineAction::Kind;
   TimelineAction a;
   if (r.find("afterEvents")) a.afterEvents = r.integer("afterEvents", 0);
@@ -299,7 +299,8 @@ TimelineAction readAction(const JSON& value, const std::string& where) {
                         {"open", K::open},
                         {"launch", K::launch},
                         {"grant", K::grant},
-                        {"capture", K::capture}});
+                        {"capture", K::capture},
+                        {"focus", K::focus}});
   switch (a.kind) {
     case K::launch:
       if (const JSON* app = r.find("app")) a.newApp = readApp(*app, r.where("app"));
@@ -316,6 +317,10 @@ TimelineAction readAction(const JSON& value, const std::string& where) {
       break;
   }
   a.pid = r.pid("pid");
+  if (a.kind == K::focus) {
+    if (!r.find("focus")) fail(r.where("focus"), "missing");
+    a.focus = readFocus(r);
+  }
   if (a.kind == K::open) {
     if (const JSON* w = r.find("window")) a.newWindow = readWindow(*w, r.where("window"));
   } else {

@@ -15,7 +15,8 @@ TEST(ServerSession, LineByLine) {
       {R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n", R"({"id":1,"jsonrpc":"2.0","result":{}})"},
       {R"([{"id":"a","method":"ping"},{"method":"notifications/initialized"},{"id":null,"method":"x/y"}])" "\n",
        R"([{"id":"a","jsonrpc":"2.0","result":{}},{"error":{"code":-32601,"message":"Method not found: x/y"},"id":null,"jsonrpc":"2.0"}])"},
-      {R"({"id":2,"method":"tools/list"})" "\n", R"({"id":2,"jsonrpc":"2.0","result":{"tools":[]}})"},
+      {R"({"id":2,"method":"tools/call","params":{"name":"release_window"}})" "\n",
+       R"({"id":2,"jsonrpc":"2.0","result":{"content":[{"text":"No window was selected.","type":"text"}],"isError":false}})"},
       {R"({"id":3,"method":"tools/call","params":{"name":"missing"}})" "\n",
        R"({"error":{"code":-32602,"message":"Unknown tool: missing"},"id":3,"jsonrpc":"2.0"})"},
   };

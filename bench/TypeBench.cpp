@@ -36,7 +36,8 @@ std::string benchText() {
 std::string typeRequest(int id, const std::string& text) {
   return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
          R"(,"method":"tools/call","params":{"name":"type_text","arguments":{"text":")" + text +
-         R"(","per_key_delay_ms":0}}})" "\n";
+         R"(","per_key_delay_ms":0}}})"
+         "\n";
 }
 
 std::string answer(Subprocess& server) {
@@ -51,18 +52,21 @@ std::string answer(Subprocess& server) {
 // A server on the demo desktop with the phone window selected. The phone keeps no document, so
 // the desktop's own bookkeeping does not grow with every character typed.
 void selectPhone(Subprocess& server) {
-  server.write(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"list_windows"}})" "\n");
+  server.write(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"list_windows"}})"
+               "\n");
   answer(server);
   server.write(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"select_window",)"
-               R"("arguments":{"app":"Corvane","title_contains":"iPhone"}}})" "\n");
+               R"("arguments":{"app":"Corvane","title_contains":"iPhone"}}})"
+               "\n");
   answer(server);
 }
 
 Env serverEnv(std::optional<std::string> journal) {
-  Env env{{"CORVANE_MCP_PLATFORM", "sim"}, {"CORVANE_MCP_SIM", std::nullopt},
+  Env env{{"CORVANE_MCP_PLATFORM", "sim"},
+          {"CORVANE_MCP_SIM", std::nullopt},
           {"CORVANE_MCP_SIM_JOURNAL", std::move(journal)}};
-  for (const char* name : {"KEYS_DEFAULT_APP", "KEYS_ACTIVATE", "KEYS_KEY_DELAY_MS", "KEYS_FOCUS_TIMEOUT_MS",
-                           "KEYS_FOCUS_SETTLE_MS"}) {
+  for (const char* name : {"KEYS_DEFAULT_APP", "KEYS_ACTIVATE", "KEYS_KEY_DELAY_MS",
+                           "KEYS_FOCUS_TIMEOUT_MS", "KEYS_FOCUS_SETTLE_MS"}) {
     env[name] = std::nullopt;
   }
   return env;
@@ -71,14 +75,15 @@ Env serverEnv(std::optional<std::string> journal) {
 int postsIn(const std::string& journal) {
   std::ifstream in(journal);
   int posts = 0;
-  for (std::string line; std::getline(in, line);) posts += line.find("\"op\":\"post\"") != std::string::npos;
+  for (std::string line; std::getline(in, line);)
+    posts += line.find("\"op\":\"post\"") != std::string::npos;
   return posts;
 }
 
 // Events one call posts, counted once from a journal, outside the timed runs.
 int eventsPerCall(const std::string& binary, const std::string& text) {
-  const std::string journal =
-      std::filesystem::temp_directory_path() / ("type-bench-" + std::to_string(getpid()) + ".jsonl");
+  const std::string journal = std::filesystem::temp_directory_path() /
+                              ("type-bench-" + std::to_string(getpid()) + ".jsonl");
   std::filesystem::remove(journal);
   Subprocess server({binary}, serverEnv(journal));
   selectPhone(server);
@@ -115,7 +120,7 @@ int main(int argc, char** argv) {
   server.wait();
   std::sort(seconds.begin(), seconds.end());
   const double median = seconds[seconds.size() / 2];
-  std::printf("events_per_s=%.0f us_per_char=%.2f events_per_call=%d call_ms=%.2f\n", events / median,
-              median * 1e6 / CHARACTERS, events, median * 1e3);
+  std::printf("events_per_s=%.0f us_per_char=%.2f events_per_call=%d call_ms=%.2f\n",
+              events / median, median * 1e6 / CHARACTERS, events, median * 1e3);
   return 0;
 }

@@ -13,15 +13,15 @@
 namespace corvane {
 
 struct WindowEntry {
-  Pid pid = 0;                // the owning app; fixed
-  std::string app;            // the app's name, empty when it has none; refreshed by listings
-  std::string bundleId;       // empty when the app has none; fixed
-  std::string title;          // AXTitle at the last listing, empty when unreadable
-  Element element;            // the window's accessibility element; fixed
+  Pid pid = 0;           // the owning app; fixed
+  std::string app;       // the app's name, empty when it has none; refreshed by listings
+  std::string bundleId;  // empty when the app has none; fixed
+  std::string title;     // AXTitle at the last listing, empty when unreadable
+  Element element;       // the window's accessibility element; fixed
   // How the last focusing of this window went; none when input was last sent without focusing.
   std::optional<bool> focusConfirmed;
-  std::optional<Rect> frameAtSelect;        // the frame read at selection, when it could be read
-  std::optional<std::string> titleAtSelect; // the title at selection, trimmed of blanks
+  std::optional<Rect> frameAtSelect;         // the frame read at selection, when it could be read
+  std::optional<std::string> titleAtSelect;  // the title at selection, trimmed of blanks
 };
 
 using WindowRef = std::shared_ptr<WindowEntry>;

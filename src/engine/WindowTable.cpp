@@ -89,7 +89,8 @@ std::vector<ListedWindow> Engine::scan(std::string_view appFilter) {
 }
 
 JSON Engine::describe(const std::string& id, const WindowRef& entry) {
-  const auto liveTitle = axAs<std::string>(platform_.accessibility().attribute(entry->element, "AXTitle"));
+  const auto liveTitle =
+      axAs<std::string>(platform_.accessibility().attribute(entry->element, "AXTitle"));
   return JSON::object({
       {"id", id},
       {"app", entry->app},

@@ -81,7 +81,8 @@ JSON pressKeys(Engine& engine, const Args& args) {
   const std::vector<std::string> items = keyItems(args);
   if (items.empty()) throw ToolError("Give at least one key.");
   if (items.size() > MAX_KEYS) {
-    throw ToolError("Too many keys (" + std::to_string(items.size()) + ", max 100). Send them in batches.");
+    throw ToolError("Too many keys (" + std::to_string(items.size()) +
+                    ", max 100). Send them in batches.");
   }
   const std::int64_t repeat = args.optInt("repeat").value_or(1);
   if (repeat < 1 || repeat > MAX_REPEAT) throw ToolError("repeat must be between 1 and 100.");
@@ -92,7 +93,8 @@ JSON pressKeys(Engine& engine, const Args& args) {
   const WindowRef entry = engine.target();
 
   for (std::int64_t round = 0; round < repeat; ++round) {
-    for (const ResolvedKey& chord : chords) engine.keyStroke(entry->pid, chord.keycode, chord.modifiers, pause);
+    for (const ResolvedKey& chord : chords)
+      engine.keyStroke(entry->pid, chord.keycode, chord.modifiers, pause);
   }
   engine.log("press_keys " + entry->app + " n=" + std::to_string(items.size()) + " x" +
              std::to_string(repeat));
@@ -106,21 +108,24 @@ JSON pressKeys(Engine& engine, const Args& args) {
 JSON holdKey(Engine& engine, const Args& args) {
   const std::string key = args.requiredString("key");
   const std::int64_t durationMs = args.optInt("duration_ms").value_or(500);
-  if (durationMs < 1 || durationMs > MAX_HOLD_MS) throw ToolError("duration_ms must be between 1 and 10000.");
+  if (durationMs < 1 || durationMs > MAX_HOLD_MS)
+    throw ToolError("duration_ms must be between 1 and 10000.");
   const ResolvedKey resolved = resolveKeyOrFail(key);
-  std::vector<std::string> modifiers = args.optStringList("modifiers").value_or(std::vector<std::string>{});
+  std::vector<std::string> modifiers =
+      args.optStringList("modifiers").value_or(std::vector<std::string>{});
   modifiers.insert(modifiers.end(), resolved.modifiers.begin(), resolved.modifiers.end());
   modifiers = normModifiers(modifiers);
   const WindowRef entry = engine.target();
 
-  engine.holdKeyDown(entry->pid, resolved.keycode, modifiers, static_cast<double>(durationMs) / 1000);
+  engine.holdKeyDown(entry->pid, resolved.keycode, modifiers,
+                     static_cast<double>(durationMs) / 1000);
 
   engine.log("hold_key " + entry->app + " key=" + pyRepr(key) + " mods=" + quotedList(modifiers) +
              " ms=" + std::to_string(durationMs));
   std::vector<std::string> chord = modifiers;
   chord.push_back(key);
-  std::string result = "Held " + join(chord, "+") + " for " + std::to_string(durationMs) + " ms in " +
-                       entry->app + engine.focusNote(*entry);
+  std::string result = "Held " + join(chord, "+") + " for " + std::to_string(durationMs) +
+                       " ms in " + entry->app + engine.focusNote(*entry);
   engine.releaseAllModifiers(entry->pid);
   return result;
 }
@@ -131,7 +136,8 @@ JSON launchIosApp(Engine& engine, const Args& args) {
   if (scalars.empty() || scalars.size() > MAX_APP_NAME_SCALARS) {
     throw ToolError("Give an app name of 1-60 characters.");
   }
-  const std::int64_t settleMs = std::clamp<std::int64_t>(args.optInt("settle_ms").value_or(700), 0, MAX_SETTLE_MS);
+  const std::int64_t settleMs =
+      std::clamp<std::int64_t>(args.optInt("settle_ms").value_or(700), 0, MAX_SETTLE_MS);
   const double settle = static_cast<double>(settleMs) / 1000;
   const WindowRef entry = engine.target();
 
@@ -161,8 +167,9 @@ JSON launchIosApp(Engine& engine, const Args& args) {
   engine.releaseAllModifiers(pid);
 
   engine.log("launch_ios_app " + pyRepr(name) + " via " + entry->app);
-  return "Sent the launch sequence for " + pyRepr(name) + " through " + entry->app + " (cmd+h, cmd+space, " +
-         pyRepr(name) + ", return). Not verified: check the mirror." + engine.focusNote(*entry);
+  return "Sent the launch sequence for " + pyRepr(name) + " through " + entry->app +
+         " (cmd+h, cmd+space, " + pyRepr(name) + ", return). Not verified: check the mirror." +
+         engine.focusNote(*entry);
 }
 
 JSON releaseModifiers(Engine& engine) {
@@ -191,7 +198,8 @@ Tool typeTextTool(EngineAccess engine) {
 
 Tool pressKeysTool(EngineAccess engine) {
   const JSON keys = JSON::object({
-      {"anyOf", JSON::array({JSON::object({{"type", "array"}, {"items", JSON::object({{"type", "string"}})}}),
+      {"anyOf", JSON::array({JSON::object({{"type", "array"},
+                                           {"items", JSON::object({{"type", "string"}})}}),
                              JSON::object({{"type", "string"}})})},
       {"title", "Keys"},
   });

@@ -6,7 +6,9 @@
 
 namespace corvane {
 
-void registerTools(MCPServer& server) { registerTools(server, [] () -> Engine& { return Engine::shared(); }); }
+void registerTools(MCPServer& server) {
+  registerTools(server, []() -> Engine& { return Engine::shared(); });
+}
 
 void registerTools(MCPServer& server, EngineAccess engine) {
   // The catalogue, in the order tools/list shows it.

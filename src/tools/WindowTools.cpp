@@ -55,7 +55,8 @@ JSON selectWindow(Engine& engine, const Args& args) {
       entry = engine.entry(windowId);
     }
     if (!entry || !engine.alive(*entry)) {
-      throw ToolError("Window id '" + windowId + "' has closed since it was listed. Call list_windows again.");
+      throw ToolError("Window id '" + windowId +
+                      "' has closed since it was listed. Call list_windows again.");
     }
     chosen = {windowId, entry};
   } else if (!app.empty()) {
@@ -85,8 +86,9 @@ JSON selectWindow(Engine& engine, const Args& args) {
 JSON releaseWindow(Engine& engine) {
   const WindowRef released = engine.selected();
   if (!released) return "No window was selected.";
-  const std::string label =
-      released->app + " (" + (released->title.empty() ? std::string("untitled") : released->title) + ")";
+  const std::string label = released->app + " (" +
+                            (released->title.empty() ? std::string("untitled") : released->title) +
+                            ")";
   const bool wasChorded = engine.chorded() == released;
   engine.chordLeave();
   engine.clearSelection();

@@ -29,25 +29,26 @@ class KeyboardSession : public ::testing::Test {
     Env e{{"CORVANE_MCP_PLATFORM", "sim"},
           {"CORVANE_MCP_SIM", scenario.string()},
           {"CORVANE_MCP_SIM_JOURNAL", journal}};
-    for (const char* name : {"KEYS_DEFAULT_APP", "KEYS_DEFAULT_WINDOW", "KEYS_ACTIVATE", "KEYS_KEY_DELAY_MS",
-                             "KEYS_FOCUS_TIMEOUT_MS", "KEYS_FOCUS_SETTLE_MS", "KEYS_ACTIVATE_CHORD",
-                             "KEYS_ACTIVATE_CHORD_APPS"}) {
+    for (const char* name : {"KEYS_DEFAULT_APP", "KEYS_DEFAULT_WINDOW", "KEYS_ACTIVATE",
+                             "KEYS_KEY_DELAY_MS", "KEYS_FOCUS_TIMEOUT_MS", "KEYS_FOCUS_SETTLE_MS",
+                             "KEYS_ACTIVATE_CHORD", "KEYS_ACTIVATE_CHORD_APPS"}) {
       e[name] = std::nullopt;
     }
     return e;
   }
 
   static std::string request(int id, std::string_view tool, const JSON& arguments) {
-    const JSON message = JSON::object({{"jsonrpc", "2.0"},
-                                       {"id", id},
-                                       {"method", "tools/call"},
-                                       {"params", JSON::object({{"name", tool}, {"arguments", arguments}})}});
+    const JSON message =
+        JSON::object({{"jsonrpc", "2.0"},
+                      {"id", id},
+                      {"method", "tools/call"},
+                      {"params", JSON::object({{"name", tool}, {"arguments", arguments}})}});
     return *writeJSON(message) + "\n";
   }
 
   // Calls a tool and returns its result's one text; fails the test on an error result.
-  std::string call(Subprocess& server, std::string_view tool, const JSON& arguments = JSON::object(),
-                   bool expectError = false) {
+  std::string call(Subprocess& server, std::string_view tool,
+                   const JSON& arguments = JSON::object(), bool expectError = false) {
     const int id = nextId++;
     server.write(request(id, tool, arguments));
     const auto line = server.readLine();
@@ -77,7 +78,8 @@ class KeyboardSession : public ::testing::Test {
     return out;
   }
 
-  std::string journal = fs::temp_directory_path() / ("cvmcp-keys-" + std::to_string(getpid()) + ".jsonl");
+  std::string journal =
+      fs::temp_directory_path() / ("cvmcp-keys-" + std::to_string(getpid()) + ".jsonl");
   int nextId = 1;
 };
 
@@ -85,13 +87,16 @@ TEST_F(KeyboardSession, ListSelectTypePressHoldLaunchAndRelease) {
   Subprocess server({binaryPath()}, env(FIXTURES / "desktop.json"));
 
   // The catalogue starts with the permission check and the eight window and keyboard tools.
-  server.write(R"({"jsonrpc":"2.0","id":0,"method":"tools/list"})" "\n");
+  server.write(R"({"jsonrpc":"2.0","id":0,"method":"tools/list"})"
+               "\n");
   const auto list = readJSON(server.readLine().value_or(""));
   ASSERT_TRUE(list);
   std::vector<std::string> names;
-  for (const JSON& tool : list->find("result")->find("tools")->asArray()) names.push_back(tool.find("name")->asString());
-  const std::vector<std::string> leading{"check_access", "list_windows", "select_window", "release_window", "type_text",
-                                         "press_keys",   "hold_key",     "launch_ios_app", "release_modifiers"};
+  for (const JSON& tool : list->find("result")->find("tools")->asArray())
+    names.push_back(tool.find("name")->asString());
+  const std::vector<std::string> leading{"check_access",   "list_windows",   "select_window",
+                                         "release_window", "type_text",      "press_keys",
+                                         "hold_key",       "launch_ios_app", "release_modifiers"};
   ASSERT_GE(names.size(), leading.size());
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 9), leading);
 
@@ -99,47 +104,57 @@ TEST_F(KeyboardSession, ListSelectTypePressHoldLaunchAndRelease) {
   ASSERT_TRUE(windows);
   std::vector<std::string> listed;
   for (const JSON& w : windows->asArray()) {
-    listed.push_back(w.find("id")->asString() + " " + w.find("app")->asString() + ": " + w.find("title")->asString());
+    listed.push_back(w.find("id")->asString() + " " + w.find("app")->asString() + ": " +
+                     w.find("title")->asString());
   }
-  EXPECT_EQ(listed, (std::vector<std::string>{"w1 Scratch Pad: Notes", "w2 Corvane: Test iPhone", "w3 Corvane: Corvane",
-                                              "w4 Slowpoke: Waiting"}));
+  EXPECT_EQ(listed, (std::vector<std::string>{"w1 Scratch Pad: Notes", "w2 Corvane: Test iPhone",
+                                              "w3 Corvane: Corvane", "w4 Slowpoke: Waiting"}));
 
-  const auto selected = readJSON(call(server, "select_window", JSON::object({{"window_id", "w1"}})));
+  const auto selected =
+      readJSON(call(server, "select_window", JSON::object({{"window_id", "w1"}})));
   ASSERT_TRUE(selected);
   EXPECT_EQ(*selected->find("focus_confirmed"), JSON(true));
   EXPECT_EQ(*selected->find("mouse_mode"), JSON());
 
-  EXPECT_EQ(call(server, "type_text", JSON::object({{"text", "Hello, World!\n"}, {"per_key_delay_ms", 0}})),
+  EXPECT_EQ(call(server, "type_text",
+                 JSON::object({{"text", "Hello, World!\n"}, {"per_key_delay_ms", 0}})),
             "Typed 14 characters in Scratch Pad");
-  EXPECT_EQ(call(server, "press_keys", JSON::object({{"keys", JSON::array({"delete", "shift+1"})}})),
-            "Pressed delete shift+1 in Scratch Pad");
+  EXPECT_EQ(
+      call(server, "press_keys", JSON::object({{"keys", JSON::array({"delete", "shift+1"})}})),
+      "Pressed delete shift+1 in Scratch Pad");
   EXPECT_EQ(call(server, "hold_key", JSON::object({{"key", "space"}, {"duration_ms", 10000}})),
             "Held space for 10000 ms in Scratch Pad");
-  EXPECT_EQ(call(server, "release_modifiers"), "Released cmd, shift, option, ctrl and fn in Scratch Pad");
+  EXPECT_EQ(call(server, "release_modifiers"),
+            "Released cmd, shift, option, ctrl and fn in Scratch Pad");
 
   // A window whose app never comes forward is selected all the same, with a warning on input.
   call(server, "select_window", JSON::object({{"app", "slowpoke"}}));
   EXPECT_EQ(call(server, "press_keys", JSON::object({{"keys", "a"}})),
-            "Pressed a in Slowpoke WARNING: Slowpoke did not report itself frontmost within 800 ms, so it may not "
+            "Pressed a in Slowpoke WARNING: Slowpoke did not report itself frontmost within 800 "
+            "ms, so it may not "
             "have received these keys. Verify the effect before relying on it.");
 
   call(server, "select_window", JSON::object({{"app", "corvane"}, {"title_contains", "iphone"}}));
-  EXPECT_EQ(call(server, "launch_ios_app", JSON::object({{"app_name", "Maps"}})),
-            "Sent the launch sequence for 'Maps' through Corvane (cmd+h, cmd+space, 'Maps', return). Not "
-            "verified: check the mirror.");
-  EXPECT_EQ(call(server, "release_window"), "Released Corvane (Test iPhone); no activation chord was active.");
+  EXPECT_EQ(
+      call(server, "launch_ios_app", JSON::object({{"app_name", "Maps"}})),
+      "Sent the launch sequence for 'Maps' through Corvane (cmd+h, cmd+space, 'Maps', return). Not "
+      "verified: check the mirror.");
+  EXPECT_EQ(call(server, "release_window"),
+            "Released Corvane (Test iPhone); no activation chord was active.");
   EXPECT_EQ(call(server, "type_text", JSON::object({{"text", "x"}}), true),
             "No window selected. Call list_windows, then select_window.");
 
   const auto end = server.wait();
   EXPECT_EQ(end.status, 0);
-  for (const char* line : {"selected w1: Scratch Pad - Notes (focus_confirmed=true)",
-                           "type_text Scratch Pad len=14 unicode_fallback=0", "press_keys Scratch Pad n=2 x1",
-                           R"(hold_key Scratch Pad key='space' mods=[] ms=10000)", "release_modifiers Scratch Pad",
-                           "focus not confirmed within 800 ms for Slowpoke (2 retries)",
-                           "selected w4: Slowpoke - Waiting (focus_confirmed=false)",
-                           "launch_ios_app 'Maps' via Corvane", "released Corvane (Test iPhone)"}) {
-    EXPECT_NE(end.err.find(std::string(" [corvane-mcp] ") + line + "\n"), std::string::npos) << line;
+  for (const char* line :
+       {"selected w1: Scratch Pad - Notes (focus_confirmed=true)",
+        "type_text Scratch Pad len=14 unicode_fallback=0", "press_keys Scratch Pad n=2 x1",
+        R"(hold_key Scratch Pad key='space' mods=[] ms=10000)", "release_modifiers Scratch Pad",
+        "focus not confirmed within 800 ms for Slowpoke (2 retries)",
+        "selected w4: Slowpoke - Waiting (focus_confirmed=false)",
+        "launch_ios_app 'Maps' via Corvane", "released Corvane (Test iPhone)"}) {
+    EXPECT_NE(end.err.find(std::string(" [corvane-mcp] ") + line + "\n"), std::string::npos)
+        << line;
   }
 
   // What the desktop saw: the text arrived, the delete took the line feed, shift+1 added "!",

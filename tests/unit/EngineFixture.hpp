@@ -36,8 +36,12 @@ inline void PrintTo(const Posted& p, std::ostream* os) {
 }
 
 // Shorthands for expected sequences.
-inline Posted down(int key, std::uint64_t flags = 0, std::string text = "") { return {10, key, flags, std::move(text)}; }
-inline Posted up(int key, std::uint64_t flags = 0, std::string text = "") { return {11, key, flags, std::move(text)}; }
+inline Posted down(int key, std::uint64_t flags = 0, std::string text = "") {
+  return {10, key, flags, std::move(text)};
+}
+inline Posted up(int key, std::uint64_t flags = 0, std::string text = "") {
+  return {11, key, flags, std::move(text)};
+}
 inline Posted mod(int key, std::uint64_t flags) { return {12, key, flags, ""}; }
 
 constexpr std::uint64_t CMD = 0x100000, SHIFT = 0x20000, OPTION = 0x80000, CTRL = 0x40000;
@@ -82,8 +86,8 @@ class EngineFixture : public ::testing::Test {
 
   void start() {
     desktop = std::make_unique<sim::SimDesktop>(scenario, sim::SimOptions{.keepJournal = true});
-    engine = std::make_unique<Engine>(*desktop, settings,
-                                      [this](std::string_view line) { logLines.emplace_back(line); });
+    engine = std::make_unique<Engine>(
+        *desktop, settings, [this](std::string_view line) { logLines.emplace_back(line); });
   }
 
   // Where the journal stands now, to read only what follows.

@@ -86,9 +86,9 @@ TEST_P(FocusGivesUp, AfterTheTimeoutWithAtMostTwoRetries) {
   EXPECT_FALSE(engine->focus(*doc));
   EXPECT_EQ(frontmostRequests(from).size(), static_cast<size_t>(1 + c.retries));
   EXPECT_NEAR(now() - t0, std::max(c.timeout, 0.0), 0.011);
-  EXPECT_EQ(logLines, (std::vector<std::string>{"focus not confirmed within " + c.shown +
-                                                " ms for Editor (" + std::to_string(c.retries) +
-                                                " retries)"}));
+  EXPECT_EQ(logLines,
+            (std::vector<std::string>{"focus not confirmed within " + c.shown + " ms for Editor (" +
+                                      std::to_string(c.retries) + " retries)"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Timeouts, FocusGivesUp,
@@ -102,7 +102,8 @@ TEST_F(Focus, ZeroTimeoutGivesUpEvenOnAnAppThatComesForward) {
   const double t0 = now();
   EXPECT_FALSE(engine->focus(*doc));
   EXPECT_EQ(now(), t0);
-  EXPECT_EQ(logLines, (std::vector<std::string>{"focus not confirmed within 0 ms for Editor (0 retries)"}));
+  EXPECT_EQ(logLines,
+            (std::vector<std::string>{"focus not confirmed within 0 ms for Editor (0 retries)"}));
 }
 
 TEST_F(Focus, AMinimisedWindowIsRestoredBeforeTheRequest) {
@@ -114,7 +115,8 @@ TEST_F(Focus, AMinimisedWindowIsRestoredBeforeTheRequest) {
   for (const JSON& line : lines("axSet", from)) {
     sets.push_back(line.find("attribute")->asString() + "=" + *writeJSON(*line.find("value")));
   }
-  EXPECT_EQ(sets, (std::vector<std::string>{"AXMinimized=false", "AXFrontmost=true", "AXMain=true"}));
+  EXPECT_EQ(sets,
+            (std::vector<std::string>{"AXMinimized=false", "AXFrontmost=true", "AXMain=true"}));
 }
 
 TEST_F(Focus, AHungAppCostsOneSecondPerCallAndIsNotConfirmed) {
@@ -228,7 +230,8 @@ TEST_F(Focus, TargetSelectsTheDefaultAppsWindowWithoutSelect) {
 TEST_F(Focus, TargetReportsTheDefaultAppThatMatchesNothing) {
   settings.defaultApp = "Nowhere";
   start();
-  EXPECT_EQ(failure([&] { engine->target(); }), "No window found for app='Nowhere' title_contains=''.");
+  EXPECT_EQ(failure([&] { engine->target(); }),
+            "No window found for app='Nowhere' title_contains=''.");
   EXPECT_EQ(engine->selected(), nullptr);
 }
 

@@ -18,13 +18,13 @@ class KeyEvents : public EngineFixture {
     editor.addWindow("Doc", {0, 0, 600, 400}).document = "";
     start();
   }
-
 };
 
 TEST_F(KeyEvents, AChordWrapsTheKeyInItsModifiersInOrder) {
   engine->keyStroke(EDITOR, 17, {"cmd", "shift"}, 0);
-  EXPECT_EQ(posted(), (std::vector<Posted>{mod(55, CMD), mod(56, CMD | SHIFT), down(17, CMD | SHIFT),
-                                           up(17, CMD | SHIFT), mod(56, CMD), mod(55, 0)}));
+  EXPECT_EQ(posted(),
+            (std::vector<Posted>{mod(55, CMD), mod(56, CMD | SHIFT), down(17, CMD | SHIFT),
+                                 up(17, CMD | SHIFT), mod(56, CMD), mod(55, 0)}));
 }
 
 TEST_F(KeyEvents, AStrokePausesAfterTheDownAndAfterTheRelease) {
@@ -53,15 +53,16 @@ TEST_P(TypeCharacter, PostsItsKeyOrItsText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Characters, TypeCharacter,
-    ::testing::Values(CharacterCase{"a", false, {down(0), up(0)}},
-                      CharacterCase{"A", false, {mod(56, SHIFT), down(0, SHIFT), up(0, SHIFT), mod(56, 0)}},
-                      CharacterCase{"!", false, {mod(56, SHIFT), down(18, SHIFT), up(18, SHIFT), mod(56, 0)}},
-                      CharacterCase{"\n", false, {down(36), up(36)}},
-                      CharacterCase{"\t", false, {down(48), up(48)}},
-                      CharacterCase{"é", true, {down(0, 0, "é"), up(0, 0, "é")}},
-                      CharacterCase{"€", true, {down(0, 0, "€"), up(0, 0, "€")}},
-                      CharacterCase{"\r", true, {down(0, 0, "\r"), up(0, 0, "\r")}},
-                      CharacterCase{"🙂", true, {down(0, 0, "🙂"), up(0, 0, "🙂")}}));
+    ::testing::Values(
+        CharacterCase{"a", false, {down(0), up(0)}},
+        CharacterCase{"A", false, {mod(56, SHIFT), down(0, SHIFT), up(0, SHIFT), mod(56, 0)}},
+        CharacterCase{"!", false, {mod(56, SHIFT), down(18, SHIFT), up(18, SHIFT), mod(56, 0)}},
+        CharacterCase{"\n", false, {down(36), up(36)}},
+        CharacterCase{"\t", false, {down(48), up(48)}},
+        CharacterCase{"é", true, {down(0, 0, "é"), up(0, 0, "é")}},
+        CharacterCase{"€", true, {down(0, 0, "€"), up(0, 0, "€")}},
+        CharacterCase{"\r", true, {down(0, 0, "\r"), up(0, 0, "\r")}},
+        CharacterCase{"🙂", true, {down(0, 0, "🙂"), up(0, 0, "🙂")}}));
 
 TEST_F(KeyEvents, TypingUsesTheKeyDelayUnlessGivenOne) {
   double t0 = now();
@@ -87,7 +88,8 @@ TEST_F(KeyEvents, ReleaseAllSweepsEveryModifierInTableOrder) {
 TEST_F(KeyEvents, ATapHoldsTheModifiersThenReleasesThemInReverse) {
   const double t0 = now();
   engine->tapModifiers(EDITOR, {"ctrl", "option"}, 0.12);
-  EXPECT_EQ(posted(), (std::vector<Posted>{mod(59, CTRL), mod(58, CTRL | OPTION), mod(58, CTRL), mod(59, 0)}));
+  EXPECT_EQ(posted(), (std::vector<Posted>{mod(59, CTRL), mod(58, CTRL | OPTION), mod(58, CTRL),
+                                           mod(59, 0)}));
   const auto all = lines("post");
   EXPECT_EQ(all[1].find("t")->asNumber(), t0);
   EXPECT_NEAR(all[2].find("t")->asNumber() - t0, 0.12, 1e-9);
@@ -107,8 +109,8 @@ TEST_F(KeyEvents, PressAndReleaseSkipNamesThatAreNoModifier) {
   HeldModifiers held = engine->pressModifiers(EDITOR, {"option", "nonsense", "fn"});
   EXPECT_EQ(held.flags, OPTION | 0x800000);
   engine->releaseModifiers(EDITOR, held);
-  EXPECT_EQ(posted(), (std::vector<Posted>{mod(58, OPTION), mod(63, OPTION | 0x800000), mod(63, OPTION),
-                                           mod(58, 0)}));
+  EXPECT_EQ(posted(), (std::vector<Posted>{mod(58, OPTION), mod(63, OPTION | 0x800000),
+                                           mod(63, OPTION), mod(58, 0)}));
 }
 
 TEST_F(KeyEvents, EventsTheSystemRefusesAreSkipped) {

@@ -37,8 +37,10 @@ class KeyboardTools : public ToolFixture {
 
 TEST_F(KeyboardTools, TypingSendsKeysWithShiftAndReturn) {
   startWith("w1");
-  EXPECT_EQ(ok("type_text", JSON::object({{"text", "Hi!\n"}})), "Typed 4 characters in Text Editor");
-  EXPECT_EQ(sent(), concat({stroke(4, {"shift"}), stroke(34), stroke(18, {"shift"}), stroke(36), releaseSweep()}));
+  EXPECT_EQ(ok("type_text", JSON::object({{"text", "Hi!\n"}})),
+            "Typed 4 characters in Text Editor");
+  EXPECT_EQ(sent(), concat({stroke(4, {"shift"}), stroke(34), stroke(18, {"shift"}), stroke(36),
+                            releaseSweep()}));
   EXPECT_EQ(desktop->document(EDITOR, "editor"), "Hi!\n");
   EXPECT_EQ(logLines, (std::vector<std::string>{"type_text Text Editor len=4 unicode_fallback=0"}));
 }
@@ -54,7 +56,8 @@ TEST_F(KeyboardTools, CharactersWithoutAKeyGoAsTextAndAreCounted) {
   EXPECT_EQ(ok("type_text", JSON::object({{"text", "a\r\nb\r\n"}})),
             "Typed 6 characters in Text Editor (2 sent as Unicode text events)");
   const auto cr = stroke(0, {}, "\r");
-  EXPECT_EQ(sent(), concat({stroke(0), cr, stroke(36), stroke(11), cr, stroke(36), releaseSweep()}));
+  EXPECT_EQ(sent(),
+            concat({stroke(0), cr, stroke(36), stroke(11), cr, stroke(36), releaseSweep()}));
   EXPECT_EQ(logLines.back(), "type_text Text Editor len=6 unicode_fallback=2");
   EXPECT_EQ(desktop->document(EDITOR, "editor"), "caféa\r\nb\r\n");
 }
@@ -108,10 +111,13 @@ TEST_F(KeyboardTools, AnUnconfirmedFocusAddsAWarningToEveryResult) {
   const std::string warning =
       " WARNING: Text Editor did not report itself frontmost within 800 ms, so it may not have "
       "received these keys. Verify the effect before relying on it.";
-  EXPECT_EQ(ok("type_text", JSON::object({{"text", "x"}})), "Typed 1 characters in Text Editor" + warning);
+  EXPECT_EQ(ok("type_text", JSON::object({{"text", "x"}})),
+            "Typed 1 characters in Text Editor" + warning);
   EXPECT_EQ(ok("press_keys", JSON::object({{"keys", "x"}})), "Pressed x in Text Editor" + warning);
-  EXPECT_EQ(ok("hold_key", JSON::object({{"key", "x"}})), "Held x for 500 ms in Text Editor" + warning);
-  EXPECT_EQ(ok("release_modifiers"), "Released cmd, shift, option, ctrl and fn in Text Editor" + warning);
+  EXPECT_EQ(ok("hold_key", JSON::object({{"key", "x"}})),
+            "Held x for 500 ms in Text Editor" + warning);
+  EXPECT_EQ(ok("release_modifiers"),
+            "Released cmd, shift, option, ctrl and fn in Text Editor" + warning);
   // Input was sent all the same.
   EXPECT_EQ(desktop->document(EDITOR, "editor"), "xxx");  // typed, pressed and held
 }
@@ -125,7 +131,8 @@ TEST_F(KeyboardTools, PressingAChordGivenAsABareString) {
 
 TEST_F(KeyboardTools, PressingASequenceRepeatedlyReportsItAsWritten) {
   startWith("w1");
-  EXPECT_EQ(ok("press_keys", JSON::object({{"keys", JSON::array({" Enter ", "cmd+shift+T", "+"})}, {"repeat", 3}})),
+  EXPECT_EQ(ok("press_keys", JSON::object({{"keys", JSON::array({" Enter ", "cmd+shift+T", "+"})},
+                                           {"repeat", 3}})),
             "Pressed  Enter  cmd+shift+T + in Text Editor x3");
   const auto once = concat({stroke(36), stroke(17, {"cmd", "shift"}), stroke(24, {"shift"})});
   EXPECT_EQ(sent(), concat({once, once, once, releaseSweep()}));
@@ -139,11 +146,15 @@ TEST_F(KeyboardTools, HoldingAKeyHoldsItsModifiersToo) {
   EXPECT_EQ(sent(), concat({stroke(0, {"cmd", "shift"}), releaseSweep()}));
   const auto events = lines("post", from);
   EXPECT_NEAR(events[3].find("t")->asNumber() - events[2].find("t")->asNumber(), 0.5, 1e-9);
-  EXPECT_EQ(events[4].find("t")->asNumber(), events[3].find("t")->asNumber());  // no pause after the release
-  EXPECT_EQ(logLines, (std::vector<std::string>{R"(hold_key Text Editor key='A' mods=["cmd", "shift"] ms=500)"}));
+  EXPECT_EQ(events[4].find("t")->asNumber(),
+            events[3].find("t")->asNumber());  // no pause after the release
+  EXPECT_EQ(
+      logLines,
+      (std::vector<std::string>{R"(hold_key Text Editor key='A' mods=["cmd", "shift"] ms=500)"}));
 
   from = mark();
-  EXPECT_EQ(ok("hold_key", JSON::object({{"key", "Left"}, {"modifiers", JSON::array({"Command", "alt", "cmd"})},
+  EXPECT_EQ(ok("hold_key", JSON::object({{"key", "Left"},
+                                         {"modifiers", JSON::array({"Command", "alt", "cmd"})},
                                          {"duration_ms", 1200}})),
             "Held cmd+option+Left for 1200 ms in Text Editor");
   EXPECT_EQ(sent(), concat({stroke(123, {"cmd", "option"}), releaseSweep()}));
@@ -162,11 +173,13 @@ TEST_F(KeyboardTools, ReleasingModifiersSendsTheSweep) {
 
 TEST_F(KeyboardTools, LaunchingAnAppDrivesThePhonesShortcuts) {
   startWith("w2");
-  EXPECT_EQ(ok("launch_ios_app", JSON::object({{"app_name", " Maps\n"}})),
-            "Sent the launch sequence for 'Maps' through Corvane (cmd+h, cmd+space, 'Maps', return). "
-            "Not verified: check the mirror.");
-  EXPECT_EQ(sent(), concat({releaseSweep(), stroke(4, {"cmd"}), stroke(49, {"cmd"}), stroke(46, {"shift"}),
-                            stroke(0), stroke(35), stroke(1), stroke(36), releaseSweep()}));
+  EXPECT_EQ(
+      ok("launch_ios_app", JSON::object({{"app_name", " Maps\n"}})),
+      "Sent the launch sequence for 'Maps' through Corvane (cmd+h, cmd+space, 'Maps', return). "
+      "Not verified: check the mirror.");
+  EXPECT_EQ(sent(),
+            concat({releaseSweep(), stroke(4, {"cmd"}), stroke(49, {"cmd"}), stroke(46, {"shift"}),
+                    stroke(0), stroke(35), stroke(1), stroke(36), releaseSweep()}));
   EXPECT_EQ(logLines, (std::vector<std::string>{"launch_ios_app 'Maps' via Corvane"}));
   // Three settle pauses of 0.7 s, and each of the seven strokes pauses twice.
   EXPECT_NEAR(postSpan(), 3 * 0.7 + 7 * 2 * 0.015, 1e-9);
@@ -175,7 +188,8 @@ TEST_F(KeyboardTools, LaunchingAnAppDrivesThePhonesShortcuts) {
 TEST_F(KeyboardTools, LaunchSettleIsClampedNotRefused) {
   settings.keyDelay = 0;
   startWith("w2");
-  const std::pair<JSON, double> cases[] = {{JSON(99999), 5.0}, {JSON(-5), 0}, {JSON(0), 0}, {JSON("1200"), 1.2}};
+  const std::pair<JSON, double> cases[] = {
+      {JSON(99999), 5.0}, {JSON(-5), 0}, {JSON(0), 0}, {JSON("1200"), 1.2}};
   for (const auto& [given, settle] : cases) {
     from = mark();
     ok("launch_ios_app", JSON::object({{"app_name", "It's"}, {"settle_ms", given}}));
@@ -186,11 +200,12 @@ TEST_F(KeyboardTools, LaunchSettleIsClampedNotRefused) {
 
 TEST_F(KeyboardTools, LaunchRefusesTheMirroringAppsOwnWindow) {
   startWith("w3");
-  EXPECT_EQ(fails("launch_ios_app", JSON::object({{"app_name", "Maps"}})),
-            "The selected window is 'Corvane', which is Corvane's own settings window rather than the "
-            "mirror view. Keys sent there act on the Mac app instead of the phone, and Return on its "
-            "device list drops the mirroring session. Call list_windows and select the window titled "
-            "with the DEVICE name (the phone-shaped one), then try again.");
+  EXPECT_EQ(
+      fails("launch_ios_app", JSON::object({{"app_name", "Maps"}})),
+      "The selected window is 'Corvane', which is Corvane's own settings window rather than the "
+      "mirror view. Keys sent there act on the Mac app instead of the phone, and Return on its "
+      "device list drops the mirroring session. Call list_windows and select the window titled "
+      "with the DEVICE name (the phone-shaped one), then try again.");
   EXPECT_EQ(sent(), std::vector<Posted>{});
   EXPECT_EQ(desktop->frontmostPid(), 501);  // the guard runs after the window was focused
 }
@@ -230,42 +245,60 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"type_text", JSON::object({{"text", "a"}, {"per_key_delay_ms", 1e300}}),
                 "Argument 'per_key_delay_ms' must be an integer."},
         Refusal{"press_keys", JSON::object(), "Missing required argument 'keys'."},
-        Refusal{"press_keys", JSON::object({{"keys", nullptr}}), "Missing required argument 'keys'."},
-        Refusal{"press_keys", JSON::object({{"keys", 42}}), "Argument 'keys' must be a string or a list of strings."},
+        Refusal{"press_keys", JSON::object({{"keys", nullptr}}),
+                "Missing required argument 'keys'."},
+        Refusal{"press_keys", JSON::object({{"keys", 42}}),
+                "Argument 'keys' must be a string or a list of strings."},
         Refusal{"press_keys", JSON::object({{"keys", JSON::object()}}),
                 "Argument 'keys' must be a string or a list of strings."},
-        Refusal{"press_keys", JSON::object({{"keys", JSON::array({"a", 1})}}), "Argument 'keys' must be a list of strings."},
+        Refusal{"press_keys", JSON::object({{"keys", JSON::array({"a", 1})}}),
+                "Argument 'keys' must be a list of strings."},
         Refusal{"press_keys", JSON::object({{"keys", JSON::array()}}), "Give at least one key."},
         Refusal{"press_keys", manyKeys(101), "Too many keys (101, max 100). Send them in batches."},
-        Refusal{"press_keys", JSON::object({{"keys", "a"}, {"repeat", 0}}), "repeat must be between 1 and 100."},
-        Refusal{"press_keys", JSON::object({{"keys", "a"}, {"repeat", 101}}), "repeat must be between 1 and 100."},
-        Refusal{"press_keys", JSON::object({{"keys", "a"}, {"repeat", "nan"}}), "Argument 'repeat' must be an integer."},
-        Refusal{"press_keys", JSON::object({{"keys", JSON::array({"cmd+a", "nosuchkey"})}}), "Unknown key 'nosuchkey'."},
+        Refusal{"press_keys", JSON::object({{"keys", "a"}, {"repeat", 0}}),
+                "repeat must be between 1 and 100."},
+        Refusal{"press_keys", JSON::object({{"keys", "a"}, {"repeat", 101}}),
+                "repeat must be between 1 and 100."},
+        Refusal{"press_keys", JSON::object({{"keys", "a"}, {"repeat", "nan"}}),
+                "Argument 'repeat' must be an integer."},
+        Refusal{"press_keys", JSON::object({{"keys", JSON::array({"cmd+a", "nosuchkey"})}}),
+                "Unknown key 'nosuchkey'."},
         Refusal{"press_keys", JSON::object({{"keys", JSON::array({"hyper+a"})}}), UNKNOWN_HYPER},
         Refusal{"press_keys", JSON::object({{"keys", " \n"}}), "Empty key combo."},
-        Refusal{"press_keys", JSON::object({{"keys", "a"}, {"delay_ms", "-inf"}}), "Argument 'delay_ms' must be an integer."},
+        Refusal{"press_keys", JSON::object({{"keys", "a"}, {"delay_ms", "-inf"}}),
+                "Argument 'delay_ms' must be an integer."},
         Refusal{"hold_key", JSON::object(), "Missing required argument 'key'."},
-        Refusal{"hold_key", JSON::object({{"key", "zz"}, {"duration_ms", 0}}), "duration_ms must be between 1 and 10000."},
-        Refusal{"hold_key", JSON::object({{"key", "a"}, {"duration_ms", 10001}}), "duration_ms must be between 1 and 10000."},
+        Refusal{"hold_key", JSON::object({{"key", "zz"}, {"duration_ms", 0}}),
+                "duration_ms must be between 1 and 10000."},
+        Refusal{"hold_key", JSON::object({{"key", "a"}, {"duration_ms", 10001}}),
+                "duration_ms must be between 1 and 10000."},
         Refusal{"hold_key", JSON::object({{"key", "a"}, {"duration_ms", "infinity"}}),
                 "Argument 'duration_ms' must be an integer."},
-        Refusal{"hold_key", JSON::object({{"key", "zz"}, {"modifiers", JSON::array({"hyper"})}}), "Unknown key 'zz'."},
-        Refusal{"hold_key", JSON::object({{"key", "a"}, {"modifiers", JSON::array({" Hyper "})}}), UNKNOWN_HYPER},
-        Refusal{"hold_key", JSON::object({{"key", "a"}, {"modifiers", "cmd"}}), "Argument 'modifiers' must be a list of strings."},
+        Refusal{"hold_key", JSON::object({{"key", "zz"}, {"modifiers", JSON::array({"hyper"})}}),
+                "Unknown key 'zz'."},
+        Refusal{"hold_key", JSON::object({{"key", "a"}, {"modifiers", JSON::array({" Hyper "})}}),
+                UNKNOWN_HYPER},
+        Refusal{"hold_key", JSON::object({{"key", "a"}, {"modifiers", "cmd"}}),
+                "Argument 'modifiers' must be a list of strings."},
         Refusal{"launch_ios_app", JSON::object(), "Missing required argument 'app_name'."},
-        Refusal{"launch_ios_app", JSON::object({{"app_name", " \t\n "}}), "Give an app name of 1-60 characters."},
-        Refusal{"launch_ios_app", JSON::object({{"app_name", std::string(61, 'x')}}), "Give an app name of 1-60 characters."},
+        Refusal{"launch_ios_app", JSON::object({{"app_name", " \t\n "}}),
+                "Give an app name of 1-60 characters."},
+        Refusal{"launch_ios_app", JSON::object({{"app_name", std::string(61, 'x')}}),
+                "Give an app name of 1-60 characters."},
         Refusal{"launch_ios_app", JSON::object({{"app_name", "Maps"}, {"settle_ms", "nan"}}),
                 "Argument 'settle_ms' must be an integer."},
-        Refusal{"type_text", JSON::object({{"text", "a"}}), "No window selected. Call list_windows, then select_window."},
-        Refusal{"release_modifiers", JSON::object(), "No window selected. Call list_windows, then select_window."}));
+        Refusal{"type_text", JSON::object({{"text", "a"}}),
+                "No window selected. Call list_windows, then select_window."},
+        Refusal{"release_modifiers", JSON::object(),
+                "No window selected. Call list_windows, then select_window."}));
 
 TEST_F(KeyboardTools, AnAppNameIsCountedInScalars) {
   settings.keyDelay = 0;
   startWith("w2");
   std::string sixty;
   for (int i = 0; i < 60; ++i) sixty += "é";
-  EXPECT_FALSE(call("launch_ios_app", JSON::object({{"app_name", sixty}, {"settle_ms", 0}})).isError);
+  EXPECT_FALSE(
+      call("launch_ios_app", JSON::object({{"app_name", sixty}, {"settle_ms", 0}})).isError);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ class WindowTable : public EngineFixture {
     sim::AppSpec& notes = scenario.addApp(100, "Notes", "com.example.notes");
     notes.addWindow("Groceries", {0, 0, 400, 300}).id = "groceries";
     notes.addWindow("Ideas", {50, 50, 400, 300}).id = "ideas";
-    scenario.addApp(200, "Corvane", "com.example.corvane").addWindow("Demo iPhone", {500, 0, 390, 844});
+    scenario.addApp(200, "Corvane", "com.example.corvane")
+        .addWindow("Demo iPhone", {500, 0, 390, 844});
   }
 
   std::vector<std::string> ids(const std::vector<ListedWindow>& listed) {
@@ -79,7 +80,8 @@ TEST_F(WindowTable, OnlyRegularAppsWithOrdinaryWindowsAreListed) {
   scenario.apps.back().addWindow("Popover", {0, 0, 100, 100});
   scenario.addApp(400, "Agent", "com.example.agent").policy = ActivationPolicy::prohibited;
   scenario.apps.back().addWindow("Hidden", {0, 0, 100, 100});
-  scenario.addApp(500, "Dock Thing", "com.example.dock").addWindow("Strip", {0, 0, 100, 20}).layer = 20;
+  scenario.addApp(500, "Dock Thing", "com.example.dock").addWindow("Strip", {0, 0, 100, 20}).layer =
+      20;
   sim::AppSpec& mixed = scenario.addApp(600, "Mixed", "com.example.mixed");
   mixed.addWindow("Palette", {0, 0, 100, 100}).layer = 3;
   mixed.addWindow("Canvas", {0, 0, 100, 100});
@@ -89,8 +91,8 @@ TEST_F(WindowTable, OnlyRegularAppsWithOrdinaryWindowsAreListed) {
   Ids names;
   for (const auto& w : listed) names.push_back(w.entry->app + ": " + w.entry->title);
   // The mixed app is listed once, with every window it reports.
-  EXPECT_EQ(names, (Ids{"Notes: Groceries", "Notes: Ideas", "Corvane: Demo iPhone", "Mixed: Palette",
-                        "Mixed: Canvas"}));
+  EXPECT_EQ(names, (Ids{"Notes: Groceries", "Notes: Ideas", "Corvane: Demo iPhone",
+                        "Mixed: Palette", "Mixed: Canvas"}));
   // Owners of ordinary windows, whatever their policy; the listing leaves out what is not regular.
   EXPECT_EQ(engine->windowOwnerPids(), (std::vector<Pid>{100, 200, 300, 400, 600}));
 }
@@ -106,7 +108,8 @@ TEST_F(WindowTable, FilterMatchesNameOrBundleIdWithoutRegardToCase) {
       {"nothing", {}},
   };
   engine->scan("");  // number all windows first, so ids do not depend on the order of cases
-  for (const auto& [filter, expected] : cases) EXPECT_EQ(ids(engine->scan(filter)), expected) << filter;
+  for (const auto& [filter, expected] : cases)
+    EXPECT_EQ(ids(engine->scan(filter)), expected) << filter;
 }
 
 TEST_F(WindowTable, FindTakesTheFirstMatchingTitle) {
@@ -150,14 +153,13 @@ TEST_F(WindowTable, UnreadableWindowsAndAppsStillList) {
   start();
   const auto listed = engine->scan("");
   ASSERT_EQ(listed.size(), 4u);
-  EXPECT_EQ(engine->describe(listed[3].id, listed[3].entry),
-            JSON::object({{"id", "w4"},
-                          {"app", ""},
-                          {"bundle_id", ""},
-                          {"pid", 300},
-                          {"title", ""},
-                          {"minimized", false},
-                          {"selected", false}}));
+  EXPECT_EQ(engine->describe(listed[3].id, listed[3].entry), JSON::object({{"id", "w4"},
+                                                                           {"app", ""},
+                                                                           {"bundle_id", ""},
+                                                                           {"pid", 300},
+                                                                           {"title", ""},
+                                                                           {"minimized", false},
+                                                                           {"selected", false}}));
 }
 
 TEST_F(WindowTable, AliveFollowsTheAppAndTheWindow) {

@@ -24,9 +24,12 @@ JSON described(std::string_view id, std::string_view app, std::string_view bundl
                        {"selected", selected}});
 }
 
-const JSON EDITOR_W1 = described("w1", "Text Editor", "com.example.texteditor", EDITOR, "Untitled", false);
-const JSON PHONE_W2 = described("w2", "Corvane", "com.example.corvane", MIRROR, "Demo iPhone", false);
-const JSON SETTINGS_W3 = described("w3", "Corvane", "com.example.corvane", MIRROR, "Corvane", false);
+const JSON EDITOR_W1 =
+    described("w1", "Text Editor", "com.example.texteditor", EDITOR, "Untitled", false);
+const JSON PHONE_W2 =
+    described("w2", "Corvane", "com.example.corvane", MIRROR, "Demo iPhone", false);
+const JSON SETTINGS_W3 =
+    described("w3", "Corvane", "com.example.corvane", MIRROR, "Corvane", false);
 
 std::string neverIssued(const std::string& id) {
   return "No window id '" + id +
@@ -50,7 +53,8 @@ TEST_F(WindowTools, ListingShowsEveryWindowOfRegularApps) {
   EXPECT_EQ(okJSON("list_windows", JSON::object({{"app_filter", "COM.EXAMPLE.CORV"}})),
             JSON::array({PHONE_W2, SETTINGS_W3}));
   EXPECT_EQ(okJSON("list_windows", JSON::object({{"app_filter", "no such app"}})), JSON::array());
-  EXPECT_EQ(fails("list_windows", JSON::object({{"app_filter", 3}})), "Argument 'app_filter' must be a string.");
+  EXPECT_EQ(fails("list_windows", JSON::object({{"app_filter", 3}})),
+            "Argument 'app_filter' must be a string.");
   EXPECT_TRUE(logLines.empty());
 }
 
@@ -63,7 +67,9 @@ TEST_F(WindowTools, SelectingByIdNeedsAListingFirst) {
   expected.set("focus_confirmed", true);
   expected.set("mouse_mode", nullptr);
   EXPECT_EQ(okJSON("select_window", JSON::object({{"window_id", "w1"}})), expected);
-  EXPECT_EQ(logLines, (std::vector<std::string>{"selected w1: Text Editor - Untitled (focus_confirmed=true)"}));
+  EXPECT_EQ(
+      logLines,
+      (std::vector<std::string>{"selected w1: Text Editor - Untitled (focus_confirmed=true)"}));
   EXPECT_EQ(okJSON("list_windows").asArray().at(0).find("selected")->asBool(), true);
 }
 
@@ -102,24 +108,28 @@ TEST_F(WindowTools, AnIdMissingFromTheTableIsLookedUpAgainAfterAFullListing) {
   desktop->apply({.kind = Kind::quit, .pid = MIRROR});
   ok("list_windows");  // drops w1, w2; the editor becomes w3
   EXPECT_EQ(fails("select_window", JSON::object({{"window_id", "w1"}})), hasClosed("w1"));
-  EXPECT_EQ(okJSON("select_window", JSON::object({{"window_id", "w3"}})).find("title")->asString(), "Untitled");
+  EXPECT_EQ(okJSON("select_window", JSON::object({{"window_id", "w3"}})).find("title")->asString(),
+            "Untitled");
 }
 
 TEST_F(WindowTools, SelectingByAppAndTitle) {
   start();
   ok("list_windows");
-  const JSON phone = okJSON("select_window", JSON::object({{"app", "corvane"}, {"title_contains", "IPHONE"}}));
+  const JSON phone =
+      okJSON("select_window", JSON::object({{"app", "corvane"}, {"title_contains", "IPHONE"}}));
   EXPECT_EQ(phone.find("id")->asString(), "w2");
   EXPECT_EQ(desktop->frontmostPid(), MIRROR);
   // window_id wins over app.
-  const JSON editor = okJSON("select_window", JSON::object({{"window_id", "w1"}, {"app", "corvane"}}));
+  const JSON editor =
+      okJSON("select_window", JSON::object({{"window_id", "w1"}, {"app", "corvane"}}));
   EXPECT_EQ(editor.find("app")->asString(), "Text Editor");
   EXPECT_EQ(fails("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPad"}})),
             "No window found for app='Corvane' title_contains='iPad'.");
   EXPECT_EQ(fails("select_window", JSON::object({{"title_contains", "Untitled"}})),
             "Give window_id, or app (and optionally title_contains).");
   EXPECT_EQ(fails("select_window"), "Give window_id, or app (and optionally title_contains).");
-  EXPECT_EQ(fails("select_window", JSON::object({{"app", JSON::array()}})), "Argument 'app' must be a string.");
+  EXPECT_EQ(fails("select_window", JSON::object({{"app", JSON::array()}})),
+            "Argument 'app' must be a string.");
 }
 
 TEST_F(WindowTools, AnUnconfirmedFocusIsShownNotFailed) {
@@ -137,14 +147,16 @@ TEST_F(WindowTools, ReleaseForgetsTheSelectionButKeepsTheIds) {
   ok("list_windows");
   EXPECT_EQ(ok("release_window"), "No window was selected.");
   ok("select_window", JSON::object({{"app", "Text Editor"}}));
-  EXPECT_EQ(ok("release_window"), "Released Text Editor (untitled); no activation chord was active.");
+  EXPECT_EQ(ok("release_window"),
+            "Released Text Editor (untitled); no activation chord was active.");
   EXPECT_EQ(logLines.back(), "released Text Editor (untitled)");
   EXPECT_EQ(engine->selected(), nullptr);
   EXPECT_EQ(ok("release_window"), "No window was selected.");
   EXPECT_EQ(fails("type_text", JSON::object({{"text", "x"}})),
             "No window selected. Call list_windows, then select_window.");
   ok("select_window", JSON::object({{"window_id", "w2"}}));
-  EXPECT_EQ(ok("release_window"), "Released Corvane (Demo iPhone); no activation chord was active.");
+  EXPECT_EQ(ok("release_window"),
+            "Released Corvane (Demo iPhone); no activation chord was active.");
 }
 
 TEST_F(WindowTools, WithoutTheGrantNothingIsListedOrSelected) {
@@ -175,9 +187,10 @@ TEST(WindowToolsWithoutDesktop, EveryToolThatNeedsOneSaysWhatIsMissing) {
       {"release_window", JSON::object()},
   };
   for (const auto& [tool, arguments] : calls) {
-    const JSON request = JSON::object({{"id", 1},
-                                       {"method", "tools/call"},
-                                       {"params", JSON::object({{"name", tool}, {"arguments", arguments}})}});
+    const JSON request =
+        JSON::object({{"id", 1},
+                      {"method", "tools/call"},
+                      {"params", JSON::object({{"name", tool}, {"arguments", arguments}})}});
     const JSON result = *server.handle(request)->find("result");
     const bool released = std::string_view(tool) == "release_window";
     EXPECT_EQ(result.find("isError")->asBool(), !released) << tool;

@@ -15,6 +15,7 @@ constexpr std::size_t MAX_TEXT_SCALARS = 2000;
 constexpr std::size_t MAX_KEYS = 100;
 constexpr std::int64_t MAX_REPEAT = 100;
 constexpr std::int64_t MAX_HOLD_MS = 10000;
+constexpr std::int64_t MAX_PAUSE_MS = MAX_HOLD_MS;
 constexpr std::int64_t MAX_SETTLE_MS = 5000;
 constexpr std::size_t MAX_APP_NAME_SCALARS = 60;
 
@@ -24,9 +25,15 @@ constexpr std::uint16_t KEY_SPACE = 49;
 constexpr std::uint16_t KEY_RETURN = 36;
 
 // A pause given in milliseconds by the caller, or the key delay when none is given. Values
-// below 1 mean no pause.
-double pauseFrom(const std::optional<std::int64_t>& ms, const Engine& engine) {
+// below 1 mean no pause. The call holds the server for every pause, and a shutdown waits for it,
+// so a pause longer than the longest hold is refused rather than letting one call stall the
+// server for days.
+double pauseFrom(const Args& args, std::string_view name, const Engine& engine) {
+  const std::optional<std::int64_t> ms = args.optInt(name);
   if (!ms) return engine.settings().keyDelay;
+  if (*ms > MAX_PAUSE_MS) {
+    throw ToolError(std::string(name) + " must be at most " + std::to_string(MAX_PAUSE_MS) + ".");
+  }
   return *ms < 1 ? 0.0 : static_cast<double>(*ms) / 1000;
 }
 
@@ -53,7 +60,7 @@ JSON typeText(Engine& engine, const Args& args) {
     throw ToolError("Text too long (" + std::to_string(scalars.size()) + " chars, max " +
                     std::to_string(MAX_TEXT_SCALARS) + "). Send it in chunks.");
   }
-  const double pause = pauseFrom(args.optInt("per_key_delay_ms"), engine);
+  const double pause = pauseFrom(args, "per_key_delay_ms", engine);
   const WindowRef entry = engine.target();
 
   std::size_t fallbacks = 0;
@@ -89,7 +96,7 @@ JSON pressKeys(Engine& engine, const Args& args) {
   // Every item is understood before the first key goes out.
   std::vector<ResolvedKey> chords;
   for (const std::string& item : items) chords.push_back(parseCombo(item));
-  const double pause = pauseFrom(args.optInt("delay_ms"), engine);
+  const double pause = pauseFrom(args, "delay_ms", engine);
   const WindowRef entry = engine.target();
 
   for (std::int64_t round = 0; round < repeat; ++round) {

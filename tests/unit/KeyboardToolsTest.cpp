@@ -101,7 +101,8 @@ TEST_P(KeyDelays, ComeFromTheArgumentOrTheSetting) {
 INSTANTIATE_TEST_SUITE_P(Pauses, KeyDelays,
                          ::testing::Values(DelayCase{JSON(), 0.04}, DelayCase{JSON(0), 0},
                                            DelayCase{JSON(-5), 0}, DelayCase{JSON(1), 0.001},
-                                           DelayCase{JSON(" 25 "), 0.025}));
+                                           DelayCase{JSON(" 25 "), 0.025},
+                                           DelayCase{JSON(10000), 10.0}));
 
 TEST_F(KeyboardTools, AnUnconfirmedFocusAddsAWarningToEveryResult) {
   scenario.apps[1].focus = {sim::FocusAnswer::never, 0};
@@ -244,6 +245,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "Argument 'per_key_delay_ms' must be an integer."},
         Refusal{"type_text", JSON::object({{"text", "a"}, {"per_key_delay_ms", 1e300}}),
                 "Argument 'per_key_delay_ms' must be an integer."},
+        // A pause that would hold the server for hours is refused; 10 s is the longest.
+        Refusal{"type_text", JSON::object({{"text", "a"}, {"per_key_delay_ms", 10001}}),
+                "per_key_delay_ms must be at most 10000."},
+        Refusal{"press_keys", JSON::object({{"keys", "a"}, {"delay_ms", 86400000}}),
+                "delay_ms must be at most 10000."},
         Refusal{"press_keys", JSON::object(), "Missing required argument 'keys'."},
         Refusal{"press_keys", JSON::object({{"keys", nullptr}}),
                 "Missing required argument 'keys'."},

@@ -20,4 +20,4 @@ awk -v a="$(field "$ours" cold_start_ms)" -v b="$(field "$peer" cold_start_ms)" 
     -v c="$(field "$ours" ping_rps)" -v d="$(field "$peer" ping_rps)" \
     'BEGIN { printf "cold start: %.1fx faster; ping throughput: %.1fx\n", b / a, c / d }'
 build-bench/bench/json_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^(read|write|handle)'
-echo "type_text, 2000 characters, per_key_delay_ms 0: $(build-bench/bench/type_bench "${TYPE_CALLS:-21}" -- build-bench/corvane-mcp 2>/dev/null)"
+echo "type_text, 2000 characters, per_key_delay_ms 0: $(build-bench/bench/type_bench "${TYPE_CALLS:-41}" -- build-bench/corvane-mcp 2>/dev/null)"

@@ -1,7 +1,8 @@
-// The gate every window tool passes. For now it only reads the platform's trust flag; the full
-// check with the one-time prompt and the trust report replaces requireTrust below.
+// The gate every window tool passes: a desktop to work with, then the Accessibility grant, with
+// the system's prompt shown at most once per process.
 
 #include "engine/Engine.hpp"
+#include "engine/Permissions.hpp"
 #include "mcp/Tool.hpp"
 
 namespace corvane {
@@ -10,10 +11,11 @@ void Engine::requireDesktop() {
   if (auto missing = platform_.missingDesktop()) throw ToolError(*missing);
 }
 
-void Engine::requireTrust(bool /*prompt*/) {
+void Engine::requireTrust(bool prompt) {
   requireDesktop();
-  if (platform_.accessibility().isTrusted()) return;
-  throw ToolError("Accessibility permission missing.");
+  // Qualified: the member hides the free function of the same name.
+  corvane::requireTrust(platform_, prompted_,
+                        prompt ? TrustPrompt::oncePerProcess : TrustPrompt::never);
 }
 
 }  // namespace corvane

@@ -10,6 +10,7 @@
 #include "app/Version.hpp"
 #include "keys/Config.hpp"
 #include "mcp/Log.hpp"
+#include "platform/PosixProcess.hpp"
 
 namespace corvane {
 namespace {
@@ -17,15 +18,6 @@ namespace {
 std::function<void()>& restoreStep() {
   static std::function<void()> step;
   return step;
-}
-
-sigset_t shutdownSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGHUP);
-  return set;
 }
 
 }  // namespace
@@ -43,7 +35,7 @@ void shutdown(MCPServer& server, int status) {
 void installShutdownSignals(MCPServer& server) {
   signal(SIGPIPE, SIG_IGN);
   // Blocked signals no longer end the process; the waiting thread picks them up instead.
-  const sigset_t set = shutdownSignals();
+  const sigset_t set = terminationSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   std::thread([&server, set] {
     int received = 0;

@@ -12,6 +12,7 @@
 
 #include "disclaim/ExecutablePath.hpp"
 #include "mcp/Log.hpp"
+#include "platform/PosixProcess.hpp"
 #include "platform/Platform.hpp"
 
 namespace corvane {
@@ -19,15 +20,6 @@ namespace {
 
 constexpr const char* DISCLAIMED_VARIABLE = "CORVANE_MCP_DISCLAIMED";
 constexpr const char* NO_DISCLAIM_VARIABLE = "CORVANE_MCP_NO_DISCLAIM";
-
-sigset_t forwardedSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGHUP);
-  return set;
-}
 
 // Waits for the copy to end and returns the status this process exits with. The copy is left
 // unreaped (WNOWAIT): as long as it stays a zombie its pid cannot be reused, so a signal the
@@ -82,7 +74,7 @@ void relaunchDisclaimedIfNeeded(const std::vector<std::string>& argv, const Envi
   // Blocked from before the spawn, so a signal that arrives while the forwarder starts waits
   // for it instead of ending this process and orphaning the copy. The copy itself starts with
   // nothing blocked (ProcessIdentity::spawnDisclaimed).
-  const sigset_t forwarded = forwardedSignals();
+  const sigset_t forwarded = terminationSignals();
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &forwarded, &previous);
   // A launcher that ignores SIGCHLD would have the copy reaped behind our back, and its status

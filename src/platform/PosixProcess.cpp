@@ -70,6 +70,15 @@ SpawnResult posixSpawnProgram(const std::string& path, const std::vector<std::st
   return result;
 }
 
+sigset_t terminationSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
 std::string posixExecutablePath(const std::string& argv0) {
   // Linux names the running image under /proc; other systems fall back to the command line.
   if (auto path = resolvedPath("/proc/self/exe")) return *path;

@@ -1,6 +1,7 @@
 #pragma once
 // Process facts every POSIX backend answers the same way.
 
+#include <signal.h>
 #include <spawn.h>
 
 #include <functional>
@@ -16,6 +17,10 @@ namespace corvane {
 // This executable's absolute path with symbolic links resolved; `argv0` unchanged when the
 // system cannot tell.
 std::string posixExecutablePath(const std::string& argv0);
+
+// SIGTERM, SIGINT and SIGHUP: the signals that end the server in order, or that a waiting
+// parent passes on to its copy.
+sigset_t terminationSignals();
 
 // The executable path of a running process, or none (no such process, or not ours to read).
 std::optional<std::string> posixPidPath(Pid pid);

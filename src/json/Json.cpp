@@ -143,7 +143,27 @@ bool toTree(const JSON& v, Tree& out) {
 
 }  // namespace
 
+bool nestedDeeperThan(std::string_view text, size_t limit) {
+  size_t depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;  // the escaped character cannot end the string
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 std::optional<JSON> readJSON(std::string_view text, ReadMode mode) {
+  if (nestedDeeperThan(text, MAX_JSON_NESTING)) return std::nullopt;
   Tree t = Tree::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (t.is_discarded()) return std::nullopt;
   if (mode == ReadMode::containerOnly && !t.is_object() && !t.is_array()) return std::nullopt;

@@ -78,7 +78,16 @@ class JSON {
 enum class ReadMode { fragmentsAllowed, containerOnly };
 enum class WriteMode { compact, prettySorted, prettySortedContainer };
 
-// Whole input must be one JSON value (white space around it allowed). No value on failure.
+// The deepest nesting of arrays and objects a reader accepts. Values are converted and freed
+// recursively, so the depth that input can reach must stay far below what the stack holds.
+inline constexpr size_t MAX_JSON_NESTING = 256;
+
+// True when arrays and objects in `text` open more than `limit` levels deep (brackets inside
+// strings do not count). Linear, allocation-free, and safe on text that is not JSON at all.
+bool nestedDeeperThan(std::string_view text, size_t limit);
+
+// Whole input must be one JSON value (white space around it allowed), nested at most
+// MAX_JSON_NESTING deep. No value on failure.
 std::optional<JSON> readJSON(std::string_view text, ReadMode mode = ReadMode::fragmentsAllowed);
 
 // No value when the value cannot be written: a NaN or infinite number anywhere, or a

@@ -125,3 +125,43 @@ TEST(Json, IntegerRule) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+std::string nested(size_t depth, std::string_view open = "[", std::string_view close = "]",
+                   std::string_view inner = "") {
+  std::string text;
+  for (size_t i = 0; i < depth; ++i) text += open;
+  text += inner;
+  for (size_t i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+TEST(Json, NestingIsBoundedBeforeAnythingRecurses) {
+  struct Case {
+    std::string text;
+    bool readable;
+  };
+  const Case cases[] = {
+      {nested(MAX_JSON_NESTING), true},
+      {nested(MAX_JSON_NESTING + 1), false},
+      {nested(19000), false},  // deep enough to overflow a recursive conversion
+      {nested(MAX_JSON_NESTING / 2, "{\"a\":[", "]}"), true},
+      {nested(MAX_JSON_NESTING / 2 + 1, "{\"a\":[", "]}"), false},
+      // Brackets inside strings, escaped quotes included, are text and not nesting.
+      {"[\"" + std::string(5000, '[') + "\\\"" + std::string(5000, '{') + "\"]", true},
+      // Unbalanced input is still bounded, and refused by the parser after the scan.
+      {std::string(100000, '['), false},
+      {std::string(100000, ']'), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readJSON(c.text).has_value(), c.readable) << c.text.substr(0, 40);
+  }
+  const auto deepest = readJSON(nested(MAX_JSON_NESTING, "[", "]", "7"));
+  ASSERT_TRUE(deepest);
+  EXPECT_EQ(writeJSON(*deepest), nested(MAX_JSON_NESTING, "[", "]", "7"));
+}
+
+}  // namespace
+}  // namespace corvane

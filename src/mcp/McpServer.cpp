@@ -29,14 +29,24 @@ void MCPServer::registerTool(Tool tool) {
 
 void MCPServer::run(int inFd, int outFd) {
   LineReader reader(inFd);
-  while (auto line = reader.next()) handleLine(*line, outFd);
+  while (!stopping()) {
+    const auto line = reader.next();
+    if (!line) return;
+    handleLine(*line, outFd);
+  }
 }
 
-void MCPServer::handleLine(std::string_view raw, int outFd) {
+void MCPServer::beginShutdown() { stopping_.store(true); }
+
+void MCPServer::handleLine(const LineReader::Line& line, int outFd) {
   // The answer is written before the lock is let go: a shutdown waiting for the lock must not
   // end the process between a tool call finishing and its answer leaving.
   std::unique_lock<std::mutex> held(lock);
-  const auto response = respond(raw);
+  // The lock is not fair: this thread may win it back from a shutdown that is already waiting.
+  if (stopping()) return;
+  // A line over the limit was never held whole; it is answered as text that does not parse.
+  const auto response =
+      line.tooLong ? std::optional(errorResponse(nullptr, -32700, "Parse error")) : respond(line.text);
   const bool written = !response || writeLine(*response, outFd);
   held.unlock();
   if (!written && onOutputClosed) onOutputClosed();
@@ -50,8 +60,10 @@ std::optional<JSON> MCPServer::respond(std::string_view raw) {
   if (!message) return errorResponse(nullptr, -32700, "Parse error");
   if (message->isArray()) {
     JSON::Array responses;
-    for (const auto& element : message->asArray())
+    for (const auto& element : message->asArray()) {
+      if (stopping()) break;  // the rest of a batch would start after the shutdown began
       if (auto response = dispatch(element)) responses.push_back(std::move(*response));
+    }
     if (responses.empty()) return std::nullopt;
     return JSON(std::move(responses));
   }
@@ -142,7 +154,9 @@ std::optional<JSON> MCPServer::toolsCall(const JSON& id, const JSON& params) {
   JSON outcome;  // the caller holds the lock
   try {
     outcome = successResult(it->second.handler(args));
-  } catch (const std::exception& e) {  // a ToolError's what() is its message
+  } catch (const ToolError& e) {
+    outcome = toolResult(JSON::array({textItem(e.message())}), true);
+  } catch (const std::exception& e) {
     outcome = toolResult(JSON::array({textItem(e.what())}), true);
   } catch (...) {
     outcome = toolResult(JSON::array({textItem("unknown error")}), true);

@@ -6,6 +6,7 @@
 // thread and never gives it back, so no handler starts after shutdown began, and a running one
 // finishes and has its answer written.
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "json/Json.hpp"
+#include "mcp/LineReader.hpp"
 #include "mcp/Tool.hpp"
 
 namespace corvane {
@@ -48,6 +50,12 @@ class MCPServer {
   const std::string& instructions() const { return instructions_; }
   const std::vector<std::string>& order() const { return order_; }
 
+  // Marks the start of the shutdown, from any thread, before it takes the lock: from then on no
+  // line is read or handled and no further element of a batch starts. Calls already running
+  // finish (their pauses are ended through the clock) and are answered.
+  void beginShutdown();
+  bool stopping() const { return stopping_.load(); }
+
   std::mutex lock;
 
  private:
@@ -55,7 +63,7 @@ class MCPServer {
   JSON toolsList() const;
   std::optional<JSON> toolsCall(const JSON& id, const JSON& params);
   // One line read, answered and written with the lock held.
-  void handleLine(std::string_view line, int outFd);
+  void handleLine(const LineReader::Line& line, int outFd);
   std::optional<JSON> respond(std::string_view line);  // the lock is held
   std::optional<JSON> dispatch(const JSON& message);   // the lock is held
   bool writeLine(const JSON& message, int outFd);
@@ -65,6 +73,7 @@ class MCPServer {
   std::string instructions_;
   std::map<std::string, Tool, std::less<>> tools_;
   std::vector<std::string> order_;
+  std::atomic<bool> stopping_{false};
 };
 
 // The protocol versions understood, newest first; any other request gets the first.

@@ -198,3 +198,69 @@ TEST(Log, LineFormat) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// The loop over input of any size (a pipe would fill up before the loop starts reading).
+std::string serveLarge(MCPServer& server, const std::string& input) {
+  const int in = memfd_create("in", 0);
+  EXPECT_TRUE(writeAll(in, input));
+  lseek(in, 0, SEEK_SET);
+  const int out = memfd_create("out", 0);
+  server.run(in, out);
+  close(in);
+  std::string written(static_cast<size_t>(lseek(out, 0, SEEK_END)), '\0');
+  EXPECT_EQ(pread(out, written.data(), written.size(), 0), static_cast<ssize_t>(written.size()));
+  close(out);
+  return written;
+}
+
+const std::string PARSE_ERROR =
+    "{\"error\":{\"code\":-32700,\"message\":\"Parse error\"},\"id\":null,\"jsonrpc\":\"2.0\"}\n";
+
+std::string pong(int id) {
+  return "{\"id\":" + std::to_string(id) + ",\"jsonrpc\":\"2.0\",\"result\":{}}\n";
+}
+
+TEST_F(McpServerTest, OverlongAndOverdeepLinesAreParseErrorsAndTheLoopGoesOn) {
+  const std::string ping = "{\"id\":1,\"method\":\"ping\"}";
+  // Padded with blanks to exactly the limit: still read and answered.
+  const std::string atLimit = ping + std::string(MAX_LINE_BYTES - ping.size(), ' ');
+  const std::string overLimit = "{\"id\":2,\"method\":\"ping\",\"p\":\"" +
+                                std::string(MAX_LINE_BYTES, 'x') + "\"}";
+  std::string deep = "{\"id\":3,\"method\":\"ping\",\"params\":";
+  for (int i = 0; i < 19000; ++i) deep += '[';
+  for (int i = 0; i < 19000; ++i) deep += ']';
+  deep += "}";
+  const std::string input = atLimit + "\n" + overLimit + "\n" + deep + "\n{\"id\":4,\"method\":\"ping\"}\n";
+  EXPECT_EQ(serveLarge(server, input), pong(1) + PARSE_ERROR + PARSE_ERROR + pong(4));
+}
+
+TEST_F(McpServerTest, NothingStartsOnceTheShutdownHasBegun) {
+  std::vector<std::string> ran;
+  server.registerTool(toolReturning("stop", [&](const Args&) {
+    ran.push_back("stop");
+    server.beginShutdown();  // as the signal thread does while a call runs
+    return JSON("stopping");
+  }));
+  server.registerTool(toolReturning("later", [&](const Args&) {
+    ran.push_back("later");
+    return JSON("too late");
+  }));
+  const auto callLine = [](int id, const char* tool) {
+    return "{\"id\":" + std::to_string(id) +
+           ",\"method\":\"tools/call\",\"params\":{\"name\":\"" + tool + "\"}}";
+  };
+  // The running call is answered; the rest of its batch and every queued line never start.
+  const std::string written =
+      serveLarge(server, "[" + callLine(1, "stop") + "," + callLine(2, "later") + "]\n" +
+                             callLine(3, "later") + "\n");
+  EXPECT_EQ(ran, std::vector<std::string>{"stop"});
+  EXPECT_EQ(written,
+            "[{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":\"stopping\","
+            "\"type\":\"text\"}],\"isError\":false}}]\n");
+}
+
+}  // namespace
+}  // namespace corvane

@@ -16,8 +16,13 @@ namespace corvane {
 // by sending the character as text instead of failing.
 class UnknownKey : public std::runtime_error {
  public:
-  explicit UnknownKey(const std::string& message) : std::runtime_error(message) {}
-  std::string message() const { return what(); }
+  explicit UnknownKey(const std::string& message)
+      : std::runtime_error(message), message_(message) {}
+  // Whole, NUL characters included (what() ends at the first).
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
 };
 
 // A key code with the modifier names to hold around it.
@@ -37,6 +42,10 @@ ResolvedKey resolveKeyOrFail(std::string_view name);
 
 // Canonical, de-duplicated modifier names in the order of first appearance. Throws ToolError.
 std::vector<std::string> normModifiers(const std::vector<std::string>& names);
+
+// The longest chord text parseCombo reads: every modifier spelled out with the longest key
+// name is under 60 characters, so anything longer is a mistake, refused before it is split.
+inline constexpr std::size_t MAX_COMBO_CHARS = 256;
 
 // One chord such as "cmd+shift+t" or "ctrl++". Throws ToolError.
 ResolvedKey parseCombo(std::string_view text);

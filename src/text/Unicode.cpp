@@ -114,10 +114,16 @@ std::string toLower(std::string_view text) {
 
 std::string normalizeNfc(std::string_view text) {
   const std::string valid = repairUtf8(text);
-  std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> nfc(
-      utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(valid.c_str())), &std::free);
-  if (!nfc) return valid;
-  return reinterpret_cast<const char*>(nfc.get());
+  // With its length given, not as a C string: a NUL is a character like any other, and the
+  // text goes on after it.
+  utf8proc_uint8_t* mapped = nullptr;
+  const utf8proc_ssize_t length =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()),
+                   static_cast<utf8proc_ssize_t>(valid.size()), &mapped,
+                   static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> nfc(mapped, &std::free);
+  if (length < 0 || !nfc) return valid;
+  return std::string(reinterpret_cast<const char*>(nfc.get()), static_cast<size_t>(length));
 }
 
 std::optional<char32_t> singleScalar(std::string_view text) {

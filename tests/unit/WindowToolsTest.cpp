@@ -132,6 +132,20 @@ TEST_F(WindowTools, SelectingByAppAndTitle) {
             "Argument 'app' must be a string.");
 }
 
+TEST_F(WindowTools, ANulInsideANameIsPartOfTheName) {
+  start();
+  ok("list_windows");
+  using namespace std::string_literals;
+  // Text after a NUL still counts: nothing is cut short as a C string would be.
+  for (const std::string& app : {"\0zzz"s, "Text\0 Editor"s, "Text Editor\0"s}) {
+    EXPECT_EQ(fails("select_window", JSON::object({{"app", app}})),
+              "No window found for app='" + app + "' title_contains=''.");
+  }
+  EXPECT_EQ(fails("select_window", JSON::object({{"app", "Text"}, {"title_contains", "\0x"s}})),
+            "No window found for app='Text' title_contains='\0x'."s);
+  EXPECT_EQ(engine->selected(), nullptr);
+}
+
 TEST_F(WindowTools, AnUnconfirmedFocusIsShownNotFailed) {
   scenario.apps[0].focus = {sim::FocusAnswer::never, 0};
   start();

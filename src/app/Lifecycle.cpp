@@ -10,6 +10,7 @@
 #include "app/Version.hpp"
 #include "keys/Config.hpp"
 #include "mcp/Log.hpp"
+#include "platform/Platform.hpp"
 #include "platform/PosixProcess.hpp"
 
 namespace corvane {
@@ -25,7 +26,13 @@ std::function<void()>& restoreStep() {
 void setShutdownRestore(std::function<void()> restore) { restoreStep() = std::move(restore); }
 
 void shutdown(MCPServer& server, int status) {
+  // No line starts from here on, and the pauses of a running call end at once, so the call
+  // stops early, lets go of what it pressed and is answered before the lock comes free.
+  server.beginShutdown();
+  Clock& clock = processPlatform().clock();
+  clock.interrupt();
   server.lock.lock();  // never released: the process ends while holding it
+  clock.resume();      // the restore step paces its own events
   if (restoreStep()) restoreStep()();
   std::fflush(stdout);
   std::fflush(stderr);

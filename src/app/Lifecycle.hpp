@@ -12,8 +12,8 @@ namespace corvane {
 // shutdown with the server lock held; set once before the server starts.
 void setShutdownRestore(std::function<void()> restore);
 
-// Takes the server lock for good (a running tool call finishes first, none starts after),
-// runs the restore step, flushes the standard streams and ends the process with `status`.
+// Stops new lines, cuts the pauses of a running tool call short (it releases what it pressed
+// and is answered), takes the server lock for good, runs the restore step, flushes the standard streams and ends the process with `status`.
 // _exit rather than exit: the main thread may still be inside a read or a handler, and static
 // destructors must not run under it.
 [[noreturn]] void shutdown(MCPServer& server, int status);

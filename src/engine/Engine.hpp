@@ -47,6 +47,9 @@ class Engine {
   Platform& platform() { return platform_; }
   const Settings& settings() const { return settings_; }
   void log(std::string_view line) const { log_(line); }
+  // True once the shutdown has begun: pauses no longer wait, and a running call should stop
+  // between two events and let go of what it pressed.
+  bool shuttingDown() const { return platform_.clock().interrupted(); }
 
   // ---- The gate (Trust.cpp) ----
   // Throws the platform's missing-desktop sentence when there is no desktop to work with.
@@ -84,6 +87,8 @@ class Engine {
   std::int64_t nextId() const { return nextId_; }
 
   // ---- Focus (Focus.cpp) ----
+  // The time-out focusing waits for, in seconds: the setting, or none when it is not finite.
+  double focusTimeout() const;
   void requestFocus(const Element& app, const Element& window);
   // Brings the window forward and waits for its app to confirm; true when it did.
   bool focus(const WindowEntry& entry);

@@ -23,6 +23,12 @@ std::string milliseconds(double seconds) {
 
 }  // namespace
 
+double Engine::focusTimeout() const {
+  // A time-out that is not a finite number would wait for ever; like a pause that is not
+  // finite, it counts as none. The log line and the warning both name this one.
+  return std::isfinite(settings_.focusTimeout) ? settings_.focusTimeout : 0;
+}
+
 void Engine::requestFocus(const Element& app, const Element& window) {
   // Best effort: each step may be refused, and confirmation is read afterwards anyway.
   Accessibility& ax = platform_.accessibility();
@@ -38,9 +44,7 @@ bool Engine::focus(const WindowEntry& entry) {
   const Element app = appElement(entry.pid);
   requestFocus(app, entry.element);
 
-  // A time-out that is not a finite number would wait for ever; like a pause that is not
-  // finite, it counts as none.
-  const double timeout = std::isfinite(settings_.focusTimeout) ? settings_.focusTimeout : 0;
+  const double timeout = focusTimeout();
   const double t0 = clock.uptime();
   const double deadline = t0 + timeout;
   int retries = 0;
@@ -58,7 +62,8 @@ bool Engine::focus(const WindowEntry& entry) {
         requestFocus(app, entry.element);
       }
       clock.sleep(POLL_INTERVAL);
-      if (!(clock.uptime() < deadline)) break;
+      // An interrupted clock no longer waits: polling on would only spin until the deadline.
+      if (!(clock.uptime() < deadline) || clock.interrupted()) break;
     }
   }
   log("focus not confirmed within " + milliseconds(timeout) + " ms for " + entry.app + " (" +
@@ -69,7 +74,7 @@ bool Engine::focus(const WindowEntry& entry) {
 std::string Engine::focusNote(const WindowEntry& entry) const {
   if (entry.focusConfirmed.value_or(true)) return "";
   return " WARNING: " + entry.app + " did not report itself frontmost within " +
-         milliseconds(settings_.focusTimeout) +
+         milliseconds(focusTimeout()) +
          " ms, so it may not have received these keys. Verify the effect before relying on it.";
 }
 

@@ -9,8 +9,15 @@ class Clock {
   virtual ~Clock() = default;
   // Monotonic seconds (time since boot, or since the simulated desktop started).
   virtual double uptime() = 0;
-  // Blocks for `seconds`. Zero, negative and non-finite values return at once.
+  // Blocks for `seconds`, or until interrupt(). Zero, negative and non-finite values return at
+  // once, and so does every sleep while the clock is interrupted.
   virtual void sleep(double seconds) = 0;
+  // Ends the sleep under way and every later one until resume(): the shutdown calls it so that
+  // a running tool call stops pausing, and resumes once that call is over, for the pauses of its
+  // own clean-up. Safe to call from any thread.
+  virtual void interrupt() = 0;
+  virtual void resume() = 0;
+  virtual bool interrupted() const = 0;
 };
 
 }  // namespace corvane

@@ -1,6 +1,6 @@
 #include "platform/PosixClock.hpp"
 
-#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 
@@ -14,18 +14,22 @@ double PosixClock::uptime() {
 
 void PosixClock::sleep(double seconds) {
   if (!(seconds > 0) || !std::isfinite(seconds)) return;
-  // An absolute deadline: a signal that interrupts the sleep does not stretch it.
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  const double whole = std::floor(seconds);
-  deadline.tv_sec += static_cast<time_t>(whole);
-  deadline.tv_nsec += static_cast<long>((seconds - whole) * 1e9);
-  if (deadline.tv_nsec >= 1000000000L) {
-    deadline.tv_sec += 1;
-    deadline.tv_nsec -= 1000000000L;
+  // An absolute deadline on the steady clock: wake-ups that come early (signals, spurious ones)
+  // do not stretch the pause.
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(seconds));
+  std::unique_lock<std::mutex> held(mutex_);
+  wake_.wait_until(held, deadline, [this] { return interrupted_.load(); });
+}
+
+void PosixClock::interrupt() {
+  {
+    // Set under the mutex, so a sleeper between its check and its wait cannot miss it.
+    std::lock_guard<std::mutex> held(mutex_);
+    interrupted_.store(true);
   }
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-  }
+  wake_.notify_all();
 }
 
 }  // namespace corvane

@@ -1,5 +1,9 @@
 #pragma once
-// Real time: the monotonic clock and sleeps that resume after signals until the time is up.
+// Real time: the monotonic clock, and sleeps that last their whole time unless interrupted.
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/Clock.hpp"
 
@@ -9,6 +13,14 @@ class PosixClock final : public Clock {
  public:
   double uptime() override;
   void sleep(double seconds) override;
+  void interrupt() override;
+  void resume() override { interrupted_.store(false); }
+  bool interrupted() const override { return interrupted_.load(); }
+
+ private:
+  std::atomic<bool> interrupted_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
 };
 
 }  // namespace corvane

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "EngineFixture.hpp"
 #include "mcp/Tool.hpp"
 
@@ -136,6 +139,25 @@ TEST_F(Focus, AHungAppCostsOneSecondPerCallAndIsNotConfirmed) {
     EXPECT_EQ(line.find("cost")->asNumber(), 1.0);
   }
   EXPECT_GE(frontmostCalls, 1);
+}
+
+TEST_F(Focus, ANonFiniteTimeoutIsNoneAndTheLogAndTheWarningBothSaySo) {
+  constexpr double INF = std::numeric_limits<double>::infinity();
+  for (const double timeout : {std::nan(""), INF, -INF}) {
+    settings.focusTimeout = timeout;
+    logLines.clear();
+    const WindowRef doc = startAndFind();
+    const double t0 = now();
+    doc->focusConfirmed = engine->focus(*doc);
+    EXPECT_EQ(now(), t0) << timeout;
+    EXPECT_EQ(logLines, (std::vector<std::string>{
+                            "focus not confirmed within 0 ms for Editor (0 retries)"}))
+        << timeout;
+    EXPECT_EQ(engine->focusNote(*doc),
+              " WARNING: Editor did not report itself frontmost within 0 ms, so it may not have "
+              "received these keys. Verify the effect before relying on it.")
+        << timeout;
+  }
 }
 
 TEST_F(Focus, NoteWarnsOnlyWhenFocusWasNotConfirmed) {

@@ -96,7 +96,8 @@ double SimDesktop::uptime() {
 }
 
 void SimDesktop::sleep(double seconds) {
-  if (seconds > 0 && std::isfinite(seconds)) advanceBy(toNanoseconds(seconds));
+  // An interrupted clock lets no more time pass in a pause, virtual or real.
+  if (seconds > 0 && std::isfinite(seconds) && !interrupted()) advanceBy(toNanoseconds(seconds));
   settle();
 }
 

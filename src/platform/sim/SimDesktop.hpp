@@ -106,6 +106,9 @@ class SimDesktop final : public Platform,
   // ---- Clock (SimDesktop.cpp) ----
   double uptime() override;
   void sleep(double seconds) override;
+  void interrupt() override { realClock_.interrupt(); }
+  void resume() override { realClock_.resume(); }
+  bool interrupted() const override { return realClock_.interrupted(); }
   std::int64_t now() const;           // nanoseconds since start
   double seconds() const;             // the same, for the journal
   void settle();                      // runs whatever is due by now

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mcp/Tool.hpp"
+#include "text/Scalars.hpp"
 #include "text/Unicode.hpp"
 
 namespace corvane {
@@ -81,6 +82,11 @@ std::vector<std::string> normModifiers(const std::vector<std::string>& names) {
 ResolvedKey parseCombo(std::string_view text) {
   const std::string_view chord = text::trimWhitespaceAndNewlines(text);
   if (chord.empty()) throw ToolError("Empty key combo.");
+  // Checked before splitting: a megabyte of "+" would otherwise become a million pieces.
+  if (const size_t chars = text::scalarCount(chord); chars > MAX_COMBO_CHARS) {
+    throw ToolError("Key combo too long (" + std::to_string(chars) + " chars, max " +
+                    std::to_string(MAX_COMBO_CHARS) + ").");
+  }
 
   std::vector<std::string> modifiers;
   std::string key;

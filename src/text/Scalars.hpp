@@ -11,4 +11,8 @@ namespace corvane::text {
 // U+FFFD, so nothing is dropped and the count matches what a reader of the repaired text sees.
 std::vector<std::string> scalarsOf(std::string_view text);
 
+// How many items scalarsOf would return, without building them: the size check that comes
+// before the work.
+size_t scalarCount(std::string_view text);
+
 }  // namespace corvane::text

@@ -5,6 +5,7 @@
 #include "keys/Keys.hpp"
 #include "keys/PyRepr.hpp"
 #include "mcp/Schema.hpp"
+#include "tools/CallBounds.hpp"
 #include "text/Scalars.hpp"
 #include "text/Unicode.hpp"
 
@@ -24,19 +25,6 @@ constexpr std::uint16_t KEY_H = 4;
 constexpr std::uint16_t KEY_SPACE = 49;
 constexpr std::uint16_t KEY_RETURN = 36;
 
-// A pause given in milliseconds by the caller, or the key delay when none is given. Values
-// below 1 mean no pause. The call holds the server for every pause, and a shutdown waits for it,
-// so a pause longer than the longest hold is refused rather than letting one call stall the
-// server for days.
-double pauseFrom(const Args& args, std::string_view name, const Engine& engine) {
-  const std::optional<std::int64_t> ms = args.optInt(name);
-  if (!ms) return engine.settings().keyDelay;
-  if (*ms > MAX_PAUSE_MS) {
-    throw ToolError(std::string(name) + " must be at most " + std::to_string(MAX_PAUSE_MS) + ".");
-  }
-  return *ms < 1 ? 0.0 : static_cast<double>(*ms) / 1000;
-}
-
 std::string join(const std::vector<std::string>& items, std::string_view separator) {
   std::string out;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -55,17 +43,28 @@ std::string quotedList(const std::vector<std::string>& names) {
 
 JSON typeText(Engine& engine, const Args& args) {
   const std::string text = args.requiredString("text");
-  const std::vector<std::string> scalars = text::scalarsOf(text);
-  if (scalars.size() > MAX_TEXT_SCALARS) {
-    throw ToolError("Text too long (" + std::to_string(scalars.size()) + " chars, max " +
+  // Counted before anything is built from it: the text may be megabytes long.
+  const std::size_t count = text::scalarCount(text);
+  if (count > MAX_TEXT_SCALARS) {
+    throw ToolError("Text too long (" + std::to_string(count) + " chars, max " +
                     std::to_string(MAX_TEXT_SCALARS) + "). Send it in chunks.");
   }
-  const double pause = pauseFrom(args, "per_key_delay_ms", engine);
+  const PauseSource pause = pauseArgument(args, "per_key_delay_ms", engine, MAX_PAUSE_MS);
+  // Each character pauses after its key-down and after its key-up.
+  requirePauseWithinBudget(pause.seconds * 2 * static_cast<double>(count),
+                           pause.sentenceStart() + " for " + std::to_string(count) + " characters",
+                           "Send the text in chunks or with a shorter per_key_delay_ms.");
+  const std::vector<std::string> scalars = text::scalarsOf(text);
   const WindowRef entry = engine.target();
 
   std::size_t fallbacks = 0;
+  std::size_t typed = 0;
   for (const std::string& scalar : scalars) {
-    if (engine.typeChar(entry->pid, scalar, pause)) ++fallbacks;
+    stopIfShuttingDown(engine, *entry, "Typing",
+                       " after " + std::to_string(typed) + " of " + std::to_string(count) +
+                           " characters");
+    if (engine.typeChar(entry->pid, scalar, pause.seconds)) ++fallbacks;
+    ++typed;
   }
   engine.log("type_text " + entry->app + " len=" + std::to_string(scalars.size()) +
              " unicode_fallback=" + std::to_string(fallbacks));
@@ -96,12 +95,24 @@ JSON pressKeys(Engine& engine, const Args& args) {
   // Every item is understood before the first key goes out.
   std::vector<ResolvedKey> chords;
   for (const std::string& item : items) chords.push_back(parseCombo(item));
-  const double pause = pauseFrom(args, "delay_ms", engine);
+  const PauseSource pause = pauseArgument(args, "delay_ms", engine, MAX_PAUSE_MS);
+  // Each stroke pauses after its key-down and after its key-up.
+  const std::int64_t strokes = static_cast<std::int64_t>(chords.size()) * repeat;
+  requirePauseWithinBudget(pause.seconds * 2 * static_cast<double>(strokes),
+                           pause.sentenceStart() + " for " + std::to_string(chords.size()) +
+                               " keys with repeat " + std::to_string(repeat),
+                           "Lower delay_ms or repeat, or send the keys in several calls.");
   const WindowRef entry = engine.target();
 
+  std::int64_t pressed = 0;
   for (std::int64_t round = 0; round < repeat; ++round) {
-    for (const ResolvedKey& chord : chords)
-      engine.keyStroke(entry->pid, chord.keycode, chord.modifiers, pause);
+    for (const ResolvedKey& chord : chords) {
+      stopIfShuttingDown(engine, *entry, "Pressing keys",
+                         " after " + std::to_string(pressed) + " of " +
+                             std::to_string(strokes) + " key presses");
+      engine.keyStroke(entry->pid, chord.keycode, chord.modifiers, pause.seconds);
+      ++pressed;
+    }
   }
   engine.log("press_keys " + entry->app + " n=" + std::to_string(items.size()) + " x" +
              std::to_string(repeat));
@@ -126,6 +137,9 @@ JSON holdKey(Engine& engine, const Args& args) {
 
   engine.holdKeyDown(entry->pid, resolved.keycode, modifiers,
                      static_cast<double>(durationMs) / 1000);
+  // The hold ends early when the shutdown interrupts it; the key and modifiers are up by now.
+  stopIfShuttingDown(engine, *entry, "Holding " + key,
+                     " before " + std::to_string(durationMs) + " ms had passed");
 
   engine.log("hold_key " + entry->app + " key=" + pyRepr(key) + " mods=" + quotedList(modifiers) +
              " ms=" + std::to_string(durationMs));
@@ -139,13 +153,22 @@ JSON holdKey(Engine& engine, const Args& args) {
 
 JSON launchIosApp(Engine& engine, const Args& args) {
   const std::string name(text::trimWhitespaceAndNewlines(args.requiredString("app_name")));
-  const std::vector<std::string> scalars = text::scalarsOf(name);
-  if (scalars.empty() || scalars.size() > MAX_APP_NAME_SCALARS) {
+  const std::size_t count = text::scalarCount(name);  // before anything is built from it
+  if (count == 0 || count > MAX_APP_NAME_SCALARS) {
     throw ToolError("Give an app name of 1-60 characters.");
   }
+  const std::vector<std::string> scalars = text::scalarsOf(name);
   const std::int64_t settleMs =
       std::clamp<std::int64_t>(args.optInt("settle_ms").value_or(700), 0, MAX_SETTLE_MS);
   const double settle = static_cast<double>(settleMs) / 1000;
+  // Only the key delay setting can make this long: three settles of at most 5 s, then key
+  // strokes (Home, Spotlight, the name, Return) that pause twice each.
+  const PauseSource keyDelay = keyDelayPause(engine);
+  const double kd = keyDelay.seconds;
+  const double strokes = static_cast<double>(scalars.size() + 3);
+  requirePauseWithinBudget(3 * settle + (kd > 0 ? kd * 2 * strokes : 0),
+                           "settle_ms " + std::to_string(settleMs) + " with " + keyDelay.origin,
+                           "Lower KEYS_KEY_DELAY_MS.");
   const WindowRef entry = engine.target();
 
   // The mirroring app's own windows (its settings, its device list) are titled after the app;
@@ -161,15 +184,22 @@ JSON launchIosApp(Engine& engine, const Args& args) {
   }
 
   const Pid pid = entry->pid;
-  const double kd = engine.settings().keyDelay;
+  const auto stopIfShuttingDownNow = [&] {
+    stopIfShuttingDown(engine, *entry, "The launch sequence", "");
+  };
   Clock& clock = engine.platform().clock();
   engine.releaseAllModifiers(pid);
   engine.keyStroke(pid, KEY_H, {"cmd"}, kd);  // Home
   clock.sleep(settle);
+  stopIfShuttingDownNow();
   engine.keyStroke(pid, KEY_SPACE, {"cmd"}, kd);  // Spotlight
   clock.sleep(settle);
-  for (const std::string& scalar : scalars) engine.typeChar(pid, scalar);
+  for (const std::string& scalar : scalars) {
+    stopIfShuttingDownNow();
+    engine.typeChar(pid, scalar);
+  }
   clock.sleep(settle);
+  stopIfShuttingDownNow();
   engine.keyStroke(pid, KEY_RETURN, {}, kd);  // open the top hit
   engine.releaseAllModifiers(pid);
 

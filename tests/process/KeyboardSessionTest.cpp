@@ -179,11 +179,17 @@ TEST_F(KeyboardSession, ListSelectTypePressHoldLaunchAndRelease) {
   }
 }
 
-TEST_F(KeyboardSession, TerminationDuringALongHoldLetsTheCallFinishAndAnswer) {
+TEST_F(KeyboardSession, TerminationCutsALongHoldShortAndNothingQueuedStarts) {
   Subprocess server({binaryPath()}, env(FIXTURES / "real-clock-editor.json"));
   call(server, "list_windows");
   call(server, "select_window", JSON::object({{"window_id", "w1"}}));
-  server.write(request(99, "hold_key", JSON::object({{"key", "a"}, {"duration_ms", 1500}})));
+  // A hold of ten seconds, and two more calls already waiting behind it.
+  server.write(request(99, "hold_key",
+                       JSON::object({{"key", "a"},
+                                     {"duration_ms", 10000},
+                                     {"modifiers", JSON::array({"shift"})}})) +
+               request(100, "type_text", JSON::object({{"text", "late"}})) +
+               request(101, "hold_key", JSON::object({{"key", "b"}})));
 
   // Wait for the key-down to reach the desktop, then ask the server to stop mid-hold.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -198,21 +204,28 @@ TEST_F(KeyboardSession, TerminationDuringALongHoldLetsTheCallFinishAndAnswer) {
   ASSERT_EQ(keyDowns(), 1) << "the hold never started";
   server.sendSignal(SIGTERM);
 
+  // The running call answers at once that it was cut short; nothing queued is answered.
   const auto answer = server.readLine();
   ASSERT_TRUE(answer) << "the running call was cut off";
   const auto response = readJSON(*answer);
   ASSERT_TRUE(response);
   EXPECT_EQ(response->find("id")->asNumber(), 99);
-  EXPECT_EQ(response->find("result")->find("content")->asArray().at(0).find("text")->asString(),
-            "Held a for 1500 ms in Scratch Pad");
+  const JSON* result = response->find("result");
+  EXPECT_TRUE(result->find("isError")->asBool());
+  EXPECT_EQ(result->find("content")->asArray().at(0).find("text")->asString(),
+            "Holding a in Scratch Pad was cut short by shutdown before 10000 ms had passed; "
+            "every key and modifier was released.");
+  EXPECT_FALSE(server.readLine()) << "a queued request ran after the signal";
 
   const auto end = server.waitKeepingStdinOpen();
   EXPECT_EQ(end.signal, 0);
   EXPECT_EQ(end.status, 0);
-  // The key went up, and the release sweep ran, before the process ended.
+  // The key and shift went up, then the release sweep, and nothing of the queued calls.
   const auto posts = journalLines("post");
-  ASSERT_GE(posts.size(), 7u);
-  EXPECT_EQ(posts[posts.size() - 6].find("type")->asNumber(), 11);
+  ASSERT_EQ(posts.size(), 9u);
+  EXPECT_EQ(posts[2].find("type")->asNumber(), 11);
+  EXPECT_EQ(posts[2].find("key")->asNumber(), 0);
+  EXPECT_EQ(posts[3].find("flags")->asNumber(), 0);
   EXPECT_EQ(posts.back().find("key")->asNumber(), 63);
 }
 

@@ -250,6 +250,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "per_key_delay_ms must be at most 10000."},
         Refusal{"press_keys", JSON::object({{"keys", "a"}, {"delay_ms", 86400000}}),
                 "delay_ms must be at most 10000."},
+        // Pauses that add up to more than a minute are refused, naming what asked for them.
+        Refusal{"type_text", JSON::object({{"text", "abcd"}, {"per_key_delay_ms", 10000}}),
+                "per_key_delay_ms 10000 for 4 characters would pause for 80 s in all; one call "
+                "may pause at most 60 s. Send the text in chunks or with a shorter "
+                "per_key_delay_ms."},
+        Refusal{"press_keys",
+                JSON::object({{"keys", manyKeys(100).find("keys")->asArray()},
+                              {"repeat", 100},
+                              {"delay_ms", 10000}}),
+                "delay_ms 10000 for 100 keys with repeat 100 would pause for 200000 s in all; one "
+                "call may pause at most 60 s. Lower delay_ms or repeat, or send the keys in "
+                "several calls."},
+        // Sizes are checked before anything is built from the text.
+        Refusal{"type_text", JSON::object({{"text", std::string(1000000, 'a')}}),
+                "Text too long (1000000 chars, max 2000). Send it in chunks."},
+        Refusal{"press_keys", JSON::object({{"keys", std::string(1000000, '+')}}),
+                "Key combo too long (1000000 chars, max 256)."},
+        Refusal{"press_keys", JSON::object({{"keys", "cmd+" + std::string(253, 'a')}}),
+                "Key combo too long (257 chars, max 256)."},
         Refusal{"press_keys", JSON::object(), "Missing required argument 'keys'."},
         Refusal{"press_keys", JSON::object({{"keys", nullptr}}),
                 "Missing required argument 'keys'."},
@@ -297,6 +316,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "No window selected. Call list_windows, then select_window."},
         Refusal{"release_modifiers", JSON::object(),
                 "No window selected. Call list_windows, then select_window."}));
+
+TEST_F(KeyboardTools, PausesUpToAMinuteInAllAreAccepted) {
+  startWith("w1");
+  ok("press_keys", JSON::object({{"keys", JSON::array({"a", "b", "c"})}, {"delay_ms", 10000}}));
+  EXPECT_NEAR(postSpan(), 60, 1e-9);  // six pauses: the release sweep follows the last one
+}
+
+TEST_F(KeyboardTools, TheKeyDelaySettingCountsTowardsTheBudgetToo) {
+  settings.keyDelay = 5;
+  startWith("w2");
+  EXPECT_EQ(fails("type_text", JSON::object({{"text", std::string(7, 'a')}})),
+            "The key delay of 5000 ms (KEYS_KEY_DELAY_MS) for 7 characters would pause for 70 s "
+            "in all; one call may pause at most 60 s. Send the text in chunks or with a shorter "
+            "per_key_delay_ms.");
+  // Home, Spotlight, four letters and Return pause twice each, after three settles.
+  EXPECT_EQ(fails("launch_ios_app", JSON::object({{"app_name", "Maps"}})),
+            "settle_ms 700 with the key delay of 5000 ms (KEYS_KEY_DELAY_MS) would pause for 72 s "
+            "in all; one call may pause at most 60 s. Lower KEYS_KEY_DELAY_MS.");
+  EXPECT_EQ(sent(), std::vector<Posted>{});
+}
 
 TEST_F(KeyboardTools, AnAppNameIsCountedInScalars) {
   settings.keyDelay = 0;

@@ -1,0 +1,61 @@
+#include "tools/CallBounds.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "mcp/Tool.hpp"
+
+namespace corvane {
+namespace {
+
+std::string wholeNumber(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f", value);
+  return text;
+}
+
+}  // namespace
+
+std::string PauseSource::sentenceStart() const {
+  std::string text = origin;
+  if (text.starts_with("the ")) text[0] = 'T';
+  return text;
+}
+
+PauseSource keyDelayPause(const Engine& engine) {
+  const double delay = engine.settings().keyDelay;
+  return {delay, "the key delay of " + wholeNumber(delay * 1000) + " ms (KEYS_KEY_DELAY_MS)"};
+}
+
+PauseSource pauseArgument(const Args& args, std::string_view name, const Engine& engine,
+                          std::int64_t maxMs) {
+  const std::optional<std::int64_t> ms = args.optInt(name);
+  if (!ms) return keyDelayPause(engine);
+  if (*ms > maxMs) {
+    throw ToolError(std::string(name) + " must be at most " + std::to_string(maxMs) + ".");
+  }
+  return {*ms < 1 ? 0.0 : static_cast<double>(*ms) / 1000,
+          std::string(name) + " " + std::to_string(*ms)};
+}
+
+void requirePauseWithinBudget(double totalSeconds, std::string_view cause,
+                              std::string_view advice) {
+  // A pause that is not a finite number is taken as none (the clock's rule), so it costs nothing.
+  if (!std::isfinite(totalSeconds) || totalSeconds <= MAX_CALL_PAUSE) return;
+  throw ToolError(std::string(cause) + " would pause for " + wholeNumber(totalSeconds) +
+                  " s in all; one call may pause at most " + wholeNumber(MAX_CALL_PAUSE) +
+                  " s. " + std::string(advice));
+}
+
+void stopIfShuttingDown(Engine& engine, const WindowEntry& entry, std::string_view what,
+                        std::string_view progress) {
+  if (!engine.shuttingDown()) return;
+  engine.releaseAllModifiers(entry.pid);
+  const std::string sentence = std::string(what) + " in " + entry.app +
+                               " was cut short by shutdown" + std::string(progress) +
+                               "; every key and modifier was released.";
+  engine.log(sentence);
+  throw ToolError(sentence);
+}
+
+}  // namespace corvane

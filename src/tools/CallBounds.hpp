@@ -1,0 +1,45 @@
+#pragma once
+// What keeps one tool call from holding the server without end: its pauses, added up before the
+// first event goes out, may not pass a fixed budget; and once the shutdown has begun, a call
+// stops sending between two events, lets go of everything it pressed and says how far it got.
+
+#include <string>
+#include <string_view>
+
+#include "engine/Engine.hpp"
+#include "mcp/Tool.hpp"
+
+namespace corvane {
+
+// The most one call may pause in all, in seconds.
+inline constexpr double MAX_CALL_PAUSE = 60;
+
+// A pause between events and where its length came from, for the refusal's wording.
+struct PauseSource {
+  double seconds = 0;
+  std::string origin;  // "delay_ms 250", or "the key delay of 15 ms (KEYS_KEY_DELAY_MS)"
+  // The origin at the start of a sentence: an argument's name as it is, a description
+  // capitalised.
+  std::string sentenceStart() const;
+};
+
+// The key delay setting as a pause.
+PauseSource keyDelayPause(const Engine& engine);
+
+// The pause an argument in milliseconds asks for, or the key delay setting when it is absent.
+// Values below 1 mean no pause. Throws ToolError above `maxMs`.
+PauseSource pauseArgument(const Args& args, std::string_view name, const Engine& engine,
+                          std::int64_t maxMs);
+
+// Throws ToolError when `totalSeconds` is over the budget: "<cause> would pause for <n> s in all;
+// one call may pause at most 60 s. <advice>"
+void requirePauseWithinBudget(double totalSeconds, std::string_view cause,
+                              std::string_view advice);
+
+// After the shutdown began: releases every modifier of `pid`, logs, and throws the ToolError
+// "<what> in <app> was cut short by shutdown<progress>; every key and modifier was released."
+// Does nothing while the server is not shutting down.
+void stopIfShuttingDown(Engine& engine, const WindowEntry& entry, std::string_view what,
+                        std::string_view progress);
+
+}  // namespace corvane

@@ -1,0 +1,112 @@
+// A termination signal in the middle of a tool call: the clock is interrupted after a given
+// number of events, as the shutdown does. The call finishes the stroke under way without
+// pausing, sends nothing more, releases every modifier and answers how far it got.
+
+#include <gtest/gtest.h>
+
+#include "EngineFixture.hpp"
+
+namespace corvane::testing {
+namespace {
+
+// The simulated desktop, with its clock interrupted once `after` events have been posted.
+class InterruptAfterEvents final : public Platform, public Events {
+ public:
+  InterruptAfterEvents(sim::SimDesktop& desktop, int after) : desktop_(desktop), left_(after) {}
+
+  Clock& clock() override { return desktop_.clock(); }
+  Accessibility& accessibility() override { return desktop_.accessibility(); }
+  WindowServer& windowServer() override { return desktop_.windowServer(); }
+  Events& events() override { return *this; }
+  Capture& capture() override { return desktop_.capture(); }
+  ProcessIdentity& processIdentity() override { return desktop_.processIdentity(); }
+  Desktop& desktop() override { return desktop_.desktop(); }
+  std::string description() const override { return desktop_.description(); }
+  std::optional<std::string> missingDesktop() const override { return desktop_.missingDesktop(); }
+
+  bool postToPid(Pid pid, const Event& event) override {
+    return counted(desktop_.events().postToPid(pid, event));
+  }
+  bool postToSystem(const Event& event) override {
+    return counted(desktop_.events().postToSystem(event));
+  }
+  void warpCursor(Point point) override { desktop_.events().warpCursor(point); }
+
+ private:
+  bool counted(bool posted) {
+    if (posted && --left_ == 0) desktop_.clock().interrupt();
+    return posted;
+  }
+  sim::SimDesktop& desktop_;
+  int left_;
+};
+
+struct CutShortCase {
+  const char* name;
+  const char* window;
+  const char* tool;
+  JSON arguments;
+  int interruptAfter;  // events posted by the call itself
+  std::string answer;
+  std::vector<Posted> sent;
+};
+
+void PrintTo(const CutShortCase& c, std::ostream* os) { *os << c.name; }
+
+class CutShortByShutdown : public ToolFixture,
+                           public ::testing::WithParamInterface<CutShortCase> {
+ protected:
+  void SetUp() override {
+    scenario = sim::demoScenario();
+    settings.keyDelay = 0.5;  // pauses long enough to show that none is waited out
+  }
+};
+
+TEST_P(CutShortByShutdown, StopsBetweenEventsAndLetsGoOfEverything) {
+  const CutShortCase& c = GetParam();
+  EngineFixture::start();
+  // Listing and selecting send no events, so the count is the call's own.
+  InterruptAfterEvents platform(*desktop, c.interruptAfter);
+  engine = std::make_unique<Engine>(platform, settings,
+                                    [this](std::string_view line) { logLines.emplace_back(line); });
+  registerTools(server, [this]() -> Engine& { return *engine; });
+  ok("list_windows");
+  ok("select_window", JSON::object({{"window_id", c.window}}));
+  const size_t from = mark();
+  logLines.clear();
+
+  EXPECT_EQ(fails(c.tool, c.arguments), c.answer);
+  EXPECT_EQ(posted(from), c.sent);
+  EXPECT_EQ(logLines, std::vector<std::string>{c.answer});
+  // Nothing waited: the rest of the call went out at the moment of the interruption.
+  const auto times = timesOf("post", "op", "post", from);
+  ASSERT_FALSE(times.empty());
+  EXPECT_EQ(times.front(), times.back()) << "a pause was waited out after the interruption";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, CutShortByShutdown,
+    ::testing::Values(
+        CutShortCase{"typing, interrupted between a key's down and up", "w1", "type_text",
+                     JSON::object({{"text", "abc"}}), 1,
+                     "Typing in Text Editor was cut short by shutdown after 1 of 3 characters; "
+                     "every key and modifier was released.",
+                     concat({stroke(0), releaseSweep()})},
+        CutShortCase{"a chord, interrupted with its modifier down", "w1", "press_keys",
+                     JSON::object({{"keys", JSON::array({"cmd+a", "b"})}, {"repeat", 3}}), 2,
+                     "Pressing keys in Text Editor was cut short by shutdown after 1 of 6 key "
+                     "presses; every key and modifier was released.",
+                     concat({stroke(0, {"cmd"}), releaseSweep()})},
+        CutShortCase{"a long hold", "w1", "hold_key",
+                     JSON::object({{"key", "a"}, {"duration_ms", 10000}, {"modifiers", JSON::array({"shift"})}}), 2,
+                     "Holding a in Text Editor was cut short by shutdown before 10000 ms had "
+                     "passed; every key and modifier was released.",
+                     concat({stroke(0, {"shift"}), releaseSweep()})},
+        CutShortCase{"the launch sequence, after Home", "w2", "launch_ios_app",
+                     JSON::object({{"app_name", "Maps"}, {"settle_ms", 5000}}), 7,
+                     "The launch sequence in Corvane was cut short by shutdown; every key and "
+                     "modifier was released.",
+                     concat({releaseSweep(), stroke(4, {"cmd"}), releaseSweep()})}));
+
+}  // namespace
+}  // namespace corvane::testing

@@ -1,0 +1,142 @@
+// Faults in the middle of a command, for every tool that sends keys: the app quits, hangs or
+// loses the front, the window closes, events cannot be created, attributes cannot be read. Each
+// call ends with one clear answer, and nothing is left pressed in any app.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "EngineFixture.hpp"
+
+namespace corvane::testing {
+namespace {
+
+using Kind = sim::TimelineAction::Kind;
+constexpr Pid MIRROR = 501, EDITOR = 502;
+
+struct Fault {
+  const char* name;
+  std::function<void(sim::Scenario&)> apply;
+};
+
+struct KeyCall {
+  const char* window;
+  const char* tool;
+  JSON arguments;
+};
+
+void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
+void PrintTo(const KeyCall& call, std::ostream* os) { *os << call.tool << " on " << call.window; }
+
+// Every key that went down and never came up, and every app whose last modifier change left
+// a modifier held, as "pid 502 key 0" or "pid 502 flags 0x20000".
+std::set<std::string> leftPressed(const std::vector<JSON>& posts) {
+  std::map<std::pair<double, double>, int> keys;  // (pid, key) -> downs minus ups
+  std::map<double, std::uint64_t> flags;
+  for (const JSON& post : posts) {
+    const JSON* to = post.find("to");
+    const double pid = to->isNumber() ? to->asNumber() : -1;
+    const double type = post.find("type")->asNumber();
+    if (type == 10) ++keys[{pid, post.find("key")->asNumber()}];
+    if (type == 11) --keys[{pid, post.find("key")->asNumber()}];
+    if (type == 12) flags[pid] = static_cast<std::uint64_t>(post.find("flags")->asNumber());
+  }
+  std::set<std::string> held;
+  for (const auto& [key, balance] : keys) {
+    if (balance > 0) held.insert("pid " + std::to_string(key.first) + " key " + std::to_string(key.second));
+  }
+  for (const auto& [pid, mask] : flags) {
+    if (mask != 0) held.insert("pid " + std::to_string(pid) + " flags " + std::to_string(mask));
+  }
+  return held;
+}
+
+sim::TimelineAction afterEvents(std::int64_t n, Kind kind, Pid pid, std::string window = "") {
+  sim::TimelineAction action;
+  action.afterEvents = n;
+  action.kind = kind;
+  action.pid = pid;
+  action.window = std::move(window);
+  return action;
+}
+
+const Fault FAULTS[] = {
+    {"nothing goes wrong", [](sim::Scenario&) {}},
+    {"the app quits", [](sim::Scenario& s) {
+       s.timeline.push_back(afterEvents(3, Kind::quit, EDITOR));
+       s.timeline.push_back(afterEvents(3, Kind::quit, MIRROR));
+     }},
+    {"the window closes", [](sim::Scenario& s) {
+       s.timeline.push_back(afterEvents(3, Kind::close, EDITOR, "editor"));
+       s.timeline.push_back(afterEvents(3, Kind::close, MIRROR, "phone"));
+     }},
+    {"the app starts hanging", [](sim::Scenario& s) {
+       for (Pid pid : {EDITOR, MIRROR}) {
+         sim::TimelineAction hang = afterEvents(3, Kind::focus, pid);
+         hang.focus = {sim::FocusAnswer::hung, 0};
+         s.timeline.push_back(hang);
+       }
+     }},
+    {"another app takes the front", [](sim::Scenario& s) {
+       sim::AppSpec other;
+       other.pid = 900;
+       other.name = "Intruder";
+       other.frontmost = false;
+       other.addWindow("Popup", {0, 0, 200, 200});
+       s.apps.push_back(other);
+       s.timeline.push_back(afterEvents(3, Kind::activate, 900));
+     }},
+    {"keyboard events cannot be created",
+     [](sim::Scenario& s) { s.refuseEvents.push_back("keyboard"); }},
+    {"window attributes cannot be read", [](sim::Scenario& s) {
+       for (auto& app : s.apps)
+         for (auto& window : app.windows)
+           window.unreadable = {"AXTitle", "AXPosition", "AXSize", "AXMain", "AXMinimized"};
+     }},
+};
+
+const KeyCall CALLS[] = {
+    {"w1", "type_text", JSON::object({{"text", "Hello, World!"}})},
+    {"w1", "press_keys", JSON::object({{"keys", JSON::array({"cmd+shift+a", "b"})}, {"repeat", 3}})},
+    {"w1", "hold_key",
+     JSON::object({{"key", "a"}, {"modifiers", JSON::array({"cmd", "option"})}, {"duration_ms", 800}})},
+    {"w2", "launch_ios_app", JSON::object({{"app_name", "Maps"}})},
+    {"w1", "release_modifiers", JSON::object()},
+};
+
+class FaultInjection : public ToolFixture,
+                       public ::testing::WithParamInterface<std::tuple<Fault, KeyCall>> {};
+
+TEST_P(FaultInjection, EveryCallEndsWithOneClearAnswerAndNothingHeld) {
+  const auto& [fault, keyCall] = GetParam();
+  scenario = sim::demoScenario();
+  scenario.messagingTimeout = 0.2;  // a hung app costs this per call, in virtual time
+  fault.apply(scenario);
+  start();
+  ok("list_windows");
+  // Selecting may already meet the fault (a window that cannot be read is taken for closed);
+  // the call after it must answer clearly either way.
+  call("select_window", JSON::object({{"window_id", keyCall.window}}));
+
+  const Outcome outcome = call(keyCall.tool, keyCall.arguments);
+  EXPECT_FALSE(outcome.text.empty());
+  EXPECT_EQ(outcome.text.find('\n'), std::string::npos) << outcome.text;
+  EXPECT_EQ(leftPressed(lines("post")), std::set<std::string>{}) << outcome.text;
+  // The server goes on answering after the fault.
+  EXPECT_FALSE(call("list_windows").isError);
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Fault, KeyCall>>& info) {
+  std::string name = std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).tool;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardTools, FaultInjection,
+                         ::testing::Combine(::testing::ValuesIn(FAULTS), ::testing::ValuesIn(CALLS)),
+                         caseName);
+
+}  // namespace
+}  // namespace corvane::testing

@@ -176,6 +176,9 @@ TEST_F(CodexFile, EnvironmentLine) {
             R"(env = { A = "say \"hi\"", B = "2" })");
 }
 
+const std::string NOTE_WITH_OUR_HEADER =
+    "[a]\nnote = \"\"\"\n[mcp_servers.corvane-mcp]\ncommand = \"/x\"\n\"\"\"\nz = 1\n";
+
 // Our server written in forms the line rules missed, each of which Codex would then reject as
 // declared twice, or text that only looks like our table.
 INSTANTIATE_TEST_SUITE_P(
@@ -204,13 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "[mcp_servers]\nother.command = \"o\"\n\n" + OUR_TABLE,
                  "[mcp_servers]\nother.command = \"o\"\n"},
         EditCase{"our header inside a multi-line string",
-                 "[a]\nnote = \"\"\"\n[mcp_servers.corvane-mcp]\ncommand = \"/x\"\n\"\"\"\nz = 1\n",
-                 "[a]\nnote = \"\"\"\n[mcp_servers.corvane-mcp]\ncommand = \"/x\"\n\"\"\"\nz = 1\n\n" +
-                     OUR_TABLE,
-                 "[a]\nnote = \"\"\"\n[mcp_servers.corvane-mcp]\ncommand = \"/x\"\n\"\"\"\nz = 1\n"},
+                 NOTE_WITH_OUR_HEADER, NOTE_WITH_OUR_HEADER + "\n" + OUR_TABLE,
+                 NOTE_WITH_OUR_HEADER},
         EditCase{"multi-line array in our table",
-                 "[mcp_servers.corvane-mcp]\ncommand = \"/old\"\nargs = [\n  \"[x]\",\n  [1, 2],\n]\n"
-                 "[after]\nk = 1\n",
+                 "[mcp_servers.corvane-mcp]\ncommand = \"/old\"\nargs = [\n  \"[x]\",\n"
+                 "  [1, 2],\n]\n[after]\nk = 1\n",
                  "[after]\nk = 1\n\n" + OUR_TABLE, "[after]\nk = 1\n"}),
     [](const auto& info) { return caseName(info.param.what); });
 

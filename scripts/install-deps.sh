@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  nlohmann-json3-dev libutf8proc-dev libspng-dev
+  nlohmann-json3-dev libtomlplusplus-dev libutf8proc-dev libspng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxtst-dev libxrandr-dev xvfb
   qt6-base-dev

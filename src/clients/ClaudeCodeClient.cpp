@@ -7,6 +7,7 @@
 #include "clients/ConfigFile.hpp"
 #include "clients/FindExecutable.hpp"
 #include "clients/Home.hpp"
+#include "clients/JsonNesting.hpp"
 #include "json/Json.hpp"
 #include "text/Unicode.hpp"
 
@@ -16,6 +17,15 @@ namespace {
 const std::string NOT_FOUND = "The claude command was not found. Run this in Terminal:\n";
 
 std::string claudeFile() { return joinPath(Home::path(), ".claude.json"); }
+
+// Claude Code keeps its history in the same file, which grows far beyond any other app's.
+constexpr size_t MAX_CLAUDE_FILE_BYTES = 4 * MAX_CONFIG_BYTES;
+
+std::optional<JSON> readClaudeFile() {
+  const std::optional<std::string> bytes = readConfigFile(claudeFile(), MAX_CLAUDE_FILE_BYTES);
+  if (!bytes || jsonNestedDeeperThan(*bytes, MAX_CONFIG_NESTING)) return std::nullopt;
+  return readJSON(*bytes, ReadMode::containerOnly);
+}
 
 // The tool, unless a scratch home is in use: the user's real Claude Code must not be changed
 // then (findExecutable already declines; this keeps the rule visible where it matters).
@@ -79,7 +89,7 @@ ClientStatus ClaudeCodeClient::status(const ServerEntry& entry) const {
   if (!isInstalled()) return ClientStatus::notInstalled();
   std::optional<JSON> root;
   try {
-    root = readJSON(readFileBytes(claudeFile()), ReadMode::containerOnly);
+    root = readClaudeFile();
   } catch (const std::exception&) {
     // Claude Code rewrites this file often; a read that fails is reported as not connected.
   }
@@ -93,6 +103,7 @@ ClientStatus ClaudeCodeClient::status(const ServerEntry& entry) const {
 }
 
 void ClaudeCodeClient::install(const ServerEntry& entry) const {
+  requireUtf8(entry);
   const auto claude = claudeTool();
   if (!claude) throw InstallError(NOT_FOUND + addCommand(entry));
   try {

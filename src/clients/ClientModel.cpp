@@ -1,11 +1,26 @@
 #include "clients/ClientModel.hpp"
 
 #include "disclaim/ExecutablePath.hpp"
+#include "text/Unicode.hpp"
 
 namespace corvane {
 
 ServerEntry thisProgramEntry() {
   return ServerEntry{executablePath(), {{"KEYS_DEFAULT_APP", "Corvane"}}};
+}
+
+void requireUtf8(const ServerEntry& entry) {
+  if (!text::isValidUtf8(entry.command))
+    throw InstallError("The path of CorvaneMCP, " + text::repairUtf8(entry.command) +
+                       ", is not valid UTF-8, so it cannot be written into the app's "
+                       "configuration. Move CorvaneMCP to a folder whose name is valid UTF-8, "
+                       "then try again.");
+  for (const auto& [name, value] : entry.env) {
+    if (!text::isValidUtf8(name) || !text::isValidUtf8(value))
+      throw InstallError("The setting " + text::repairUtf8(name) +
+                         " is not valid UTF-8, so it cannot be written into the app's "
+                         "configuration.");
+  }
 }
 
 std::string ClientStatus::label() const {

@@ -21,6 +21,11 @@ struct ServerEntry {
 // The program's one entry: this executable, told to select the mirroring app's window itself.
 ServerEntry thisProgramEntry();
 
+// Throws InstallError when a text of the entry is not valid UTF-8. No configuration can hold
+// such a path: JSON would get a replacement character and TOML invalid text, and either way the
+// app would be connected to a program that does not exist.
+void requireUtf8(const ServerEntry& entry);
+
 class ClientStatus {
  public:
   enum class Case { unreadable, notInstalled, notConnected, connected, connectedElsewhere };

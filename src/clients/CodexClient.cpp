@@ -1,20 +1,13 @@
 #include "clients/CodexClient.hpp"
 
+#include "clients/ConfigEdit.hpp"
 #include "clients/ConfigFile.hpp"
 #include "clients/FindExecutable.hpp"
 #include "clients/Home.hpp"
 #include "clients/TomlText.hpp"
-#include "text/Unicode.hpp"
 
 namespace corvane {
 namespace {
-
-// The line as TOML sees it: blanks around it and the CR of a CRLF line ending do not count.
-// (Kept lines still keep their CR.)
-std::string_view significant(std::string_view line) {
-  if (line.ends_with('\r')) line.remove_suffix(1);
-  return text::trimBlanks(line);
-}
 
 std::string joinLines(const std::vector<std::string>& lines) {
   std::string text;
@@ -26,43 +19,10 @@ std::string joinLines(const std::vector<std::string>& lines) {
 
 std::string CodexClient::configFile() const { return joinPath(Home::path(), ".codex/config.toml"); }
 
-bool CodexClient::isOurHeader(std::string_view line) {
-  const std::string_view t = significant(line);
-  return t == "[mcp_servers.corvane-mcp]" || t == "[mcp_servers.\"corvane-mcp\"]" ||
-         t.starts_with("[mcp_servers.corvane-mcp.") ||
-         t.starts_with("[mcp_servers.\"corvane-mcp\".");
-}
-
-CodexClient::Split CodexClient::split() const {
-  Split result;
+CodexSplit CodexClient::split() const {
   const std::string path = configFile();
-  if (!pathExists(path)) return result;
-  const std::string bytes = readFileBytes(path);
-  if (!text::isValidUtf8(bytes))
-    throw InstallError(fileNameOf(path) + " is not UTF-8 text, so it was left untouched.");
-
-  bool inOurs = false;
-  size_t start = 0;
-  while (true) {
-    const size_t end = bytes.find('\n', start);
-    const std::string_view line =
-        std::string_view(bytes).substr(start, end == std::string::npos ? end : end - start);
-    const std::string_view t = significant(line);
-    if (t.starts_with('[')) {
-      inOurs = isOurHeader(line);
-      result.found = result.found || inOurs;
-      if (!inOurs) result.kept.emplace_back(line);
-    } else if (inOurs) {
-      if (t.starts_with("command") && t.find('=') != std::string_view::npos)
-        result.command = unquoteTOML(t.substr(t.find('=') + 1));
-    } else {
-      result.kept.emplace_back(line);
-    }
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  while (!result.kept.empty() && significant(result.kept.back()).empty()) result.kept.pop_back();
-  return result;
+  const std::optional<std::string> bytes = readConfigFile(path);
+  return bytes ? splitCodexConfig(fileNameOf(path), *bytes) : CodexSplit{};
 }
 
 std::vector<std::string> CodexClient::tableLines(const ServerEntry& entry) {
@@ -78,28 +38,43 @@ bool CodexClient::isInstalled() const {
 }
 
 ClientStatus CodexClient::status(const ServerEntry& entry) const {
-  Split s;
+  CodexSplit s;
   try {
     s = split();
   } catch (const std::exception& e) {
     return ClientStatus::unreadable(errorText(e));
   }
-  if (!s.found) return isInstalled() ? ClientStatus::notConnected() : ClientStatus::notInstalled();
+  // An entry that is not a table is no server Codex could start, as with the JSON apps.
+  if (!s.found || !s.isTable)
+    return isInstalled() ? ClientStatus::notConnected() : ClientStatus::notInstalled();
   return s.command == entry.command ? ClientStatus::connected()
                                     : ClientStatus::connectedElsewhere();
 }
 
 void CodexClient::install(const ServerEntry& entry) const {
-  std::vector<std::string> lines = split().kept;
-  if (!lines.empty()) lines.emplace_back();
-  for (auto& line : tableLines(entry)) lines.push_back(std::move(line));
-  writeAtomically(joinLines(lines), configFile());
+  requireUtf8(entry);
+  const std::string path = configFile();
+  editConfigFile(path, [&](const std::optional<std::string>& current) {
+    const std::string original = current.value_or("");
+    std::vector<std::string> lines = splitCodexConfig(fileNameOf(path), original).kept;
+    if (!lines.empty()) lines.emplace_back();
+    for (auto& line : tableLines(entry)) lines.push_back(std::move(line));
+    std::string text = joinLines(lines);
+    checkCodexEdit(fileNameOf(path), original, text, entry);
+    return std::optional<std::string>(std::move(text));
+  });
 }
 
 void CodexClient::uninstall() const {
-  const Split s = split();
-  if (!s.found) return;
-  writeAtomically(joinLines(s.kept), configFile());
+  const std::string path = configFile();
+  editConfigFile(path, [&](const std::optional<std::string>& current) {
+    if (!current) return std::optional<std::string>();
+    const CodexSplit s = splitCodexConfig(fileNameOf(path), *current);
+    if (!s.found) return std::optional<std::string>();
+    std::string text = joinLines(s.kept);
+    checkCodexEdit(fileNameOf(path), *current, text, std::nullopt);
+    return std::optional<std::string>(std::move(text));
+  });
 }
 
 }  // namespace corvane

@@ -1,26 +1,20 @@
 #pragma once
 // Codex lists its MCP servers as TOML tables `[mcp_servers.<name>]` in ~/.codex/config.toml.
-// The file is not parsed: it is walked line by line, our table (with its sub-tables) is cut out
-// and a fresh one appended at the end. Every other line keeps its bytes and its place; only
-// blank lines at the very end of what remains are dropped.
+// The file is parsed to find our entry, whatever form it has; the edit then cuts out the lines
+// of our entry and appends a fresh table at the end. Every other line keeps its bytes and its
+// place; only blank lines at the very end of what remains are dropped. An edit whose result is
+// not valid TOML, or changes anything but our entry, is refused instead of written.
 
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "clients/ClientModel.hpp"
+#include "clients/CodexConfig.hpp"
 
 namespace corvane {
 
 class CodexClient final : public MCPClient {
  public:
-  struct Split {
-    std::vector<std::string> kept;       // the file's lines without our tables, no blank tail
-    std::optional<std::string> command;  // the last `command` value read in our tables
-    bool found = false;                  // whether a header of ours was seen
-  };
-
   const std::string& id() const override { return id_; }
   const std::string& name() const override { return name_; }
   const std::string& restartHint() const override { return restartHint_; }
@@ -30,10 +24,9 @@ class CodexClient final : public MCPClient {
   void uninstall() const override;
 
   std::string configFile() const;
-  // Throws std::system_error when the file cannot be read, InstallError when it is not UTF-8.
-  Split split() const;
-  // Whether the line opens our table or one of its sub-tables.
-  static bool isOurHeader(std::string_view line);
+  // The file as it is now. Throws std::system_error when it cannot be read, InstallError when
+  // it is not UTF-8 or not valid TOML.
+  CodexSplit split() const;
   // The four lines that `install` appends.
   static std::vector<std::string> tableLines(const ServerEntry& entry);
 

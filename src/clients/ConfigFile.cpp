@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-#include "mcp/Log.hpp"
+#include "clients/ClientModel.hpp"
 
 namespace corvane {
 namespace {
@@ -34,8 +34,7 @@ class FileDescriptor {
   int get() const { return fd_; }
   // Closes now and reports whether the close succeeded (a deferred write error shows up here).
   bool close() {
-    const int fd = fd_;
-    fd_ = -1;
+    const int fd = std::exchange(fd_, -1);
     return fd < 0 || ::close(fd) == 0;
   }
   void reset() {
@@ -47,6 +46,29 @@ class FileDescriptor {
   int fd_;
 };
 
+// A new file beside the one it will replace; removed again unless it was renamed into place,
+// so no failure (a full disk, a changed file, an exception) leaves it behind.
+class TemporaryFile {
+ public:
+  TemporaryFile(FileDescriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+  ~TemporaryFile() {
+    fd_.reset();
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  TemporaryFile(TemporaryFile&& other) noexcept
+      : fd_(std::move(other.fd_)), path_(std::exchange(other.path_, {})) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(TemporaryFile&&) = delete;
+  FileDescriptor& fd() { return fd_; }
+  const std::string& path() const { return path_; }
+  void renamed() { path_.clear(); }
+
+ private:
+  FileDescriptor fd_;
+  std::string path_;
+};
+
 std::string parentOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -54,10 +76,23 @@ std::string parentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// The file that a write to `path` should replace: `path` itself, or the end of its chain of
-// symbolic links (which may not exist yet). Renaming over the link itself would turn it into a
-// plain file and cut it off from the place the user keeps the real one.
-std::string writeTarget(const std::string& path) {
+void createFolders(const std::string& directory) {
+  std::error_code created;
+  std::filesystem::create_directories(directory, created);
+  if (created) throw std::system_error(created, "cannot create the folder " + directory);
+}
+
+std::string kindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a folder";
+  return "something other than a file";
+}
+
+// The end of the link chain starting at `path`, without judging what is there.
+std::string linkChainEnd(const std::string& path) {
   std::string current = path;
   for (int hop = 0; hop < MAX_SYMLINK_HOPS; ++hop) {
     struct stat st {};
@@ -69,6 +104,19 @@ std::string writeTarget(const std::string& path) {
     current = link.starts_with('/') ? link : parentOf(current) + "/" + link;
   }
   throwErrno(ELOOP, "cannot follow the links at " + path);
+}
+
+[[noreturn]] void refuseNonFile(const std::string& path, mode_t mode) {
+  struct stat own {};
+  const bool isLink = lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+  const std::string what = isLink ? path + " links to " + linkChainEnd(path) + ", " + kindOf(mode)
+                                  : path + " is " + kindOf(mode);
+  throw InstallError(what + ", not a regular file, so it was left untouched.");
+}
+
+[[noreturn]] void refuseTooLarge(const std::string& path, size_t maxBytes) {
+  throw InstallError(fileNameOf(path) + " is larger than " + std::to_string(maxBytes >> 20) +
+                     " MB, so it was left untouched.");
 }
 
 bool writeAllTo(int fd, std::string_view bytes) {
@@ -85,8 +133,7 @@ bool writeAllTo(int fd, std::string_view bytes) {
 
 // Creates a new file next to `target` with exactly `mode`, so the new text is never readable by
 // anyone the old file did not allow. O_EXCL keeps an existing file or link from being reused.
-std::pair<FileDescriptor, std::string> createTemporaryBeside(const std::string& target,
-                                                             mode_t mode) {
+TemporaryFile createTemporaryBeside(const std::string& target, mode_t mode) {
   std::random_device entropy;
   std::mt19937_64 random(static_cast<std::mt19937_64::result_type>(entropy()) << 32 | entropy());
   const std::string directory = parentOf(target);
@@ -95,13 +142,11 @@ std::pair<FileDescriptor, std::string> createTemporaryBeside(const std::string& 
     const std::string candidate = prefix + std::to_string(random() % 1000000000);
     FileDescriptor fd(open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (fd.get() >= 0) {
+      TemporaryFile file(std::move(fd), candidate);
       // The umask may have taken bits away; put back exactly what the old file had.
-      if (fchmod(fd.get(), mode) != 0) {
-        const int error = errno;
-        unlink(candidate.c_str());
-        throwErrno(error, "cannot set the permissions of " + candidate);
-      }
-      return {std::move(fd), candidate};
+      if (fchmod(file.fd().get(), mode) != 0)
+        throwErrno(errno, "cannot set the permissions of " + candidate);
+      return file;
     }
     if (errno != EEXIST) throwErrno(errno, "cannot create a file in " + directory);
   }
@@ -123,6 +168,20 @@ void keepOwner(int fd, const struct stat& old) {
   if (fchown(fd, old.st_uid, old.st_gid) != 0) return;
 }
 
+// Replaces the backup of `path` with `bytes` under `mode`. Never fails: a missing backup must
+// not stop the change.
+void backup(const std::string& path, std::string_view bytes, mode_t mode) {
+  const std::string backupPath = backupPathOf(path);
+  // Removing first also removes a link planted at the backup path; O_EXCL below then refuses
+  // to write anywhere but a fresh file.
+  unlink(backupPath.c_str());
+  FileDescriptor fd(open(backupPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (fd.get() < 0) return;
+  bool written = fchmod(fd.get(), mode) == 0 && writeAllTo(fd.get(), bytes);
+  written = fsync(fd.get()) == 0 && written;
+  if (!fd.close() || !written) unlink(backupPath.c_str());
+}
+
 }  // namespace
 
 bool pathExists(const std::string& path) {
@@ -131,9 +190,26 @@ bool pathExists(const std::string& path) {
   return errno != ENOENT && errno != ENOTDIR;
 }
 
-std::string readFileBytes(const std::string& path) {
-  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) throwErrno(errno, "cannot read " + path);
+std::optional<std::string> readConfigFile(const std::string& path, size_t maxBytes) {
+  // Judge what is there before opening it: opening a device can have effects of its own.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throwErrno(errno, "cannot read " + path);
+  }
+  if (S_ISDIR(st.st_mode)) throwErrno(EISDIR, "cannot read " + path);
+  if (!S_ISREG(st.st_mode)) refuseNonFile(path, st.st_mode);
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) refuseTooLarge(path, maxBytes);
+
+  // O_NONBLOCK: should a FIFO have been put there meanwhile, the open must not wait for a writer.
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throwErrno(errno, "cannot read " + path);
+  }
+  if (fstat(fd.get(), &st) != 0) throwErrno(errno, "cannot read " + path);
+  if (!S_ISREG(st.st_mode)) refuseNonFile(path, st.st_mode);
+
   std::string bytes;
   char buffer[65536];
   while (true) {
@@ -144,6 +220,8 @@ std::string readFileBytes(const std::string& path) {
     }
     if (n == 0) return bytes;
     bytes.append(buffer, static_cast<size_t>(n));
+    // The file may grow while it is read; never hold more than the limit.
+    if (bytes.size() > maxBytes) refuseTooLarge(path, maxBytes);
   }
 }
 
@@ -157,57 +235,43 @@ std::string backupPathOf(std::string_view path) {
   return std::string(path) + ".corvane-mcp-backup";
 }
 
-void backup(const std::string& path) {
-  if (!pathExists(path)) return;
-  const std::string backupPath = backupPathOf(path);
-  // Removing first also removes a link planted at the backup path; O_EXCL below then refuses
-  // to write anywhere but a fresh file.
-  unlink(backupPath.c_str());
-  try {
-    const std::string bytes = readFileBytes(path);
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return;
-    const mode_t mode = st.st_mode & 07777;
-    FileDescriptor fd(
-        open(backupPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777));
-    if (fd.get() < 0) return;
-    bool written = fchmod(fd.get(), mode & 0777) == 0 && writeAllTo(fd.get(), bytes);
-    written = fsync(fd.get()) == 0 && written;
-    if (!fd.close() || !written) unlink(backupPath.c_str());
-  } catch (const std::system_error&) {
-    // Unreadable source: there is nothing to keep, and the change itself may still succeed.
+std::string writeTarget(const std::string& path) {
+  const std::string target = linkChainEnd(path);
+  struct stat st {};
+  if (lstat(target.c_str(), &st) != 0) {
+    if (errno == ENOENT) return target;
+    throwErrno(errno, "cannot replace " + path);
   }
+  if (!S_ISREG(st.st_mode)) refuseNonFile(path, st.st_mode);
+  return target;
 }
 
-void writeAtomically(std::string_view text, const std::string& path) {
-  std::error_code created;
-  std::filesystem::create_directories(parentOf(path), created);
-  if (created) throw std::system_error(created, "cannot create the folder " + parentOf(path));
-
-  backup(path);
-
+bool replaceIfUnchanged(const std::string& path, std::string_view text,
+                        const std::optional<std::string>& expected) {
+  createFolders(parentOf(path));
   const std::string target = writeTarget(path);
-  mode_t mode = NEW_FILE_MODE;
   struct stat old {};
   const bool replacing = stat(target.c_str(), &old) == 0;
-  if (replacing) mode = old.st_mode & 0777;
-  if (!replacing) {
-    // A link to a place that does not exist yet: make the folder it points into.
-    std::filesystem::create_directories(parentOf(target), created);
-    if (created) throw std::system_error(created, "cannot create the folder " + parentOf(target));
-  }
+  const mode_t mode = replacing ? old.st_mode & 0777 : NEW_FILE_MODE;
+  // A link to a place that does not exist yet: make the folder it points into.
+  if (!replacing) createFolders(parentOf(target));
 
-  auto [fd, temporary] = createTemporaryBeside(target, mode);
-  const auto fail = [&temporary](int error, const std::string& what) {
-    unlink(temporary.c_str());
-    throwErrno(error, what);
-  };
-  if (replacing) keepOwner(fd.get(), old);
-  if (!writeAllTo(fd.get(), text)) fail(errno, "cannot write " + temporary);
-  if (fsync(fd.get()) != 0) fail(errno, "cannot write " + temporary);
-  if (!fd.close()) fail(errno, "cannot write " + temporary);
-  if (rename(temporary.c_str(), target.c_str()) != 0) fail(errno, "cannot replace " + target);
+  if (expected) backup(path, *expected, mode);
+
+  TemporaryFile temporary = createTemporaryBeside(target, mode);
+  if (replacing) keepOwner(temporary.fd().get(), old);
+  const bool written = writeAllTo(temporary.fd().get(), text) && fsync(temporary.fd().get()) == 0;
+  if (!written || !temporary.fd().close()) throwErrno(errno, "cannot write " + path);
+
+  // The last look before the rename: what is there must still be the file that was read, so a
+  // change made meanwhile (by the app itself) is not lost, and it must still be a plain file.
+  writeTarget(path);
+  if (readConfigFile(path) != expected) return false;
+  if (rename(temporary.path().c_str(), target.c_str()) != 0)
+    throwErrno(errno, "cannot replace " + path);
+  temporary.renamed();
   syncDirectory(parentOf(target));
+  return true;
 }
 
 }  // namespace corvane

@@ -2,40 +2,57 @@
 
 #include <algorithm>
 
+#include "clients/ConfigEdit.hpp"
 #include "clients/ConfigFile.hpp"
 #include "clients/Home.hpp"
+#include "clients/JsonNesting.hpp"
 
 namespace corvane {
 namespace {
+
+using Tree = nlohmann::json;  // std::map objects: every object is written with sorted keys
 
 bool onlyWhiteSpace(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(),
                      [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
-JSON entryObject(const ServerEntry& entry, bool includeType) {
-  JSON::Object env;
-  for (const auto& [name, value] : entry.env) env.emplace(name, JSON(value));
-  JSON object = JSON::object({{"command", entry.command}, {"env", JSON(std::move(env))}});
-  if (includeType) object.set("type", "stdio");
+Tree parseConfig(const std::string& path, const std::optional<std::string>& bytes) {
+  if (!bytes || onlyWhiteSpace(*bytes)) return Tree::object();
+  if (jsonNestedDeeperThan(*bytes, MAX_CONFIG_NESTING))
+    throw InstallError(fileNameOf(path) + " nests arrays or objects more than " +
+                       std::to_string(MAX_CONFIG_NESTING) +
+                       " levels deep, so it was left untouched.");
+  Tree root = Tree::parse(*bytes, nullptr, /*allow_exceptions=*/false);
+  if (root.is_discarded() || !root.is_object())
+    throw InstallError(fileNameOf(path) +
+                       " is not plain JSON (comments or a syntax error), so it was left "
+                       "untouched.");
+  return root;
+}
+
+Tree entryObject(const ServerEntry& entry, bool includeType) {
+  Tree env = Tree::object();
+  for (const auto& [name, value] : entry.env) env[name] = value;
+  Tree object = Tree::object();
+  object["command"] = entry.command;
+  object["env"] = std::move(env);
+  if (includeType) object["type"] = "stdio";
   return object;
+}
+
+std::string textOf(const Tree& root) {
+  // Strict: the file was valid UTF-8 and so is the entry (requireUtf8), nothing to replace.
+  return root.dump(2, ' ', /*ensure_ascii=*/false, Tree::error_handler_t::strict) + "\n";
 }
 
 }  // namespace
 
 std::string JSONClient::configFile() const { return joinPath(Home::path(), f_.configPath); }
 
-JSON::Object JSONClient::load() const {
+Tree JSONClient::load() const {
   const std::string path = configFile();
-  if (!pathExists(path)) return {};
-  const std::string bytes = readFileBytes(path);
-  if (onlyWhiteSpace(bytes)) return {};
-  std::optional<JSON> root = readJSON(bytes, ReadMode::containerOnly);
-  if (!root || !root->isObject())
-    throw InstallError(fileNameOf(path) +
-                       " is not plain JSON (comments or a syntax error), so it was left "
-                       "untouched.");
-  return std::move(root->asObject());
+  return parseConfig(path, readConfigFile(path));
 }
 
 bool JSONClient::isInstalled() const {
@@ -46,49 +63,48 @@ bool JSONClient::isInstalled() const {
 }
 
 ClientStatus JSONClient::status(const ServerEntry& entry) const {
-  JSON::Object root;
+  Tree root;
   try {
     root = load();
   } catch (const std::exception& e) {
     return ClientStatus::unreadable(errorText(e));
   }
   const auto servers = root.find(f_.rootKey);
-  const JSON* ours = servers != root.end() ? servers->second.find(CLIENT_SERVER_NAME) : nullptr;
-  if (ours && ours->isObject()) {
-    const JSON* command = ours->find("command");
-    return command && command->isString() && command->asString() == entry.command
-               ? ClientStatus::connected()
-               : ClientStatus::connectedElsewhere();
+  if (servers != root.end() && servers->is_object()) {
+    const auto ours = servers->find(CLIENT_SERVER_NAME);
+    if (ours != servers->end() && ours->is_object()) {
+      const auto command = ours->find("command");
+      return command != ours->end() && command->is_string() &&
+                     command->get_ref<const std::string&>() == entry.command
+                 ? ClientStatus::connected()
+                 : ClientStatus::connectedElsewhere();
+    }
   }
   return isInstalled() ? ClientStatus::notConnected() : ClientStatus::notInstalled();
 }
 
 void JSONClient::install(const ServerEntry& entry) const {
-  JSON::Object root = load();
-  JSON& servers = root[f_.rootKey];
-  // A member of another kind is replaced: the app could not have read servers from it anyway.
-  if (!servers.isObject()) servers = JSON::object();
-  servers.set(CLIENT_SERVER_NAME, entryObject(entry, f_.includeType));
-  save(std::move(root));
+  requireUtf8(entry);
+  const std::string path = configFile();
+  editConfigFile(path, [&](const std::optional<std::string>& current) {
+    Tree root = parseConfig(path, current);
+    Tree& servers = root[f_.rootKey];
+    // A member of another kind is replaced: the app could not have read servers from it anyway.
+    if (!servers.is_object()) servers = Tree::object();
+    servers[CLIENT_SERVER_NAME] = entryObject(entry, f_.includeType);
+    return std::optional<std::string>(textOf(root));
+  });
 }
 
 void JSONClient::uninstall() const {
-  JSON::Object root = load();
-  const auto servers = root.find(f_.rootKey);
-  if (servers == root.end() || !servers->second.isObject()) return;
-  if (servers->second.asObject().erase(CLIENT_SERVER_NAME) == 0) return;
-  save(std::move(root));
-}
-
-void JSONClient::save(JSON::Object root) const {
   const std::string path = configFile();
-  std::optional<std::string> text =
-      writeJSON(JSON(std::move(root)), WriteMode::prettySortedContainer);
-  // The reader already refuses numbers a double cannot hold; this only guards the writer.
-  if (!text)
-    throw InstallError(fileNameOf(path) +
-                       " holds a number too large to write back, so it was left untouched.");
-  writeAtomically(*text + "\n", path);
+  editConfigFile(path, [&](const std::optional<std::string>& current) {
+    Tree root = parseConfig(path, current);
+    const auto servers = root.find(f_.rootKey);
+    if (servers == root.end() || !servers->is_object() || servers->erase(CLIENT_SERVER_NAME) == 0)
+      return std::optional<std::string>();
+    return std::optional<std::string>(textOf(root));
+  });
 }
 
 }  // namespace corvane

@@ -1,13 +1,16 @@
 #pragma once
 // An AI app that lists its MCP servers in a JSON file: one object whose member `rootKey` maps
 // server names to launch entries. Only our entry is added, changed or removed; every other value
-// in the file is carried over (its formatting and key order become the writer's).
+// in the file is carried over (its formatting and key order become the writer's). The file is
+// read and written as nlohmann::json rather than the protocol's JSON value, so the user's
+// integers keep every digit (64 bits, signed or unsigned) instead of passing through a double.
 
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "clients/ClientModel.hpp"
-#include "json/Json.hpp"
 
 namespace corvane {
 
@@ -39,12 +42,11 @@ class JSONClient final : public MCPClient {
   std::string configFile() const;
   // The file's top-level object: empty when the file is missing or holds only white space.
   // Throws InstallError for anything that is not a plain JSON object (comments, syntax errors,
-  // another top-level value) and std::system_error when the file cannot be read.
-  JSON::Object load() const;
+  // another top-level value, nesting too deep) and std::system_error when the file cannot be
+  // read.
+  nlohmann::json load() const;
 
  private:
-  void save(JSON::Object root) const;
-
   Fields f_;
 };
 

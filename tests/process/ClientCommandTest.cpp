@@ -5,6 +5,9 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <filesystem>
 
 #include "ScratchHome.hpp"
@@ -166,6 +169,29 @@ TEST_F(ClientCommand, TranslocatedCopyRefusesToConnect) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Disconnected Cursor. Restart Cursor to load it.\n");
   EXPECT_EQ(home.read(".cursor/mcp.json"), "{\n  \"mcpServers\": {}\n}\n");
+}
+
+// Once `--install cursor` replaced the device node with a file of JSON and said "Connected".
+TEST_F(ClientCommand, LinkToADeviceIsReportedAndLeftAlone) {
+  const std::string device = home.path("dev-node");
+  if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) GTEST_SKIP() << "no mknod";
+  home.makeDirectory(".cursor");
+  std::filesystem::create_symlink(device, home.path(".cursor/mcp.json"));
+  const std::string message = home.path(".cursor/mcp.json") + " links to " + device +
+                              ", a character device, not a regular file, so it was left untouched.";
+
+  const auto install = run({"--install", "cursor"});
+  EXPECT_EQ(install.status, 1);
+  EXPECT_EQ(install.out, "Cursor: " + message + "\n");
+  const auto status = run({"--status"});
+  EXPECT_NE(status.out.find("  cursor          Cursor          Can't read its config: " + message +
+                            "\n"),
+            std::string::npos)
+      << status.out;
+  struct stat st {};
+  ASSERT_EQ(lstat(device.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_TRUE(std::filesystem::is_symlink(home.path(".cursor/mcp.json")));
 }
 
 }  // namespace

@@ -100,6 +100,19 @@ TEST_F(FakeClaude, InstallRemovesThenAddsWithEachArgumentWhole) {
   }
 }
 
+// `claude` would store whatever bytes it got; Claude Code would then start a program that does
+// not exist.
+TEST_F(FakeClaude, PathThatIsNotUtf8IsRefusedBeforeTheTool) {
+  try {
+    claude.install({"/Applications/Corv\xe9ne/CorvaneMCP", ENTRY.env});
+    ADD_FAILURE() << "installed";
+  } catch (const InstallError& e) {
+    EXPECT_TRUE(e.description.starts_with("The path of CorvaneMCP, /Applications/Corv\uFFFDne/"))
+        << e.description;
+  }
+  EXPECT_TRUE(calls().empty());
+}
+
 TEST(ClaudeAddArguments, NameComesBeforeTheVariables) {
   // `claude` reads every word after -e as another variable until the next option.
   EXPECT_EQ(ClaudeCodeClient::addArguments({"/x", {{"B", "2"}, {"A", "1"}}}),
@@ -195,6 +208,10 @@ TEST(ClaudeStatus, ReadFromItsFile) {
       {"[]", ClientStatus::notConnected()},
       {"{ // no\n}", ClientStatus::notConnected()},
       {"", ClientStatus::notConnected()},
+      // Once a crash: the reader and the value recursed once per level.
+      {ours + R"({"command": ")" + ENTRY.command + R"("}}, "x": )" + std::string(19000, '[') +
+           std::string(19000, ']') + "}",
+       ClientStatus::notConnected()},
   };
   for (const auto& c : CASES) {
     home.write(".claude.json", c.text);

@@ -22,26 +22,6 @@ const std::string OUR_TABLE =
     "args = []\n"
     "env = { KEYS_DEFAULT_APP = \"Corvane\" }\n";
 
-TEST(CodexHeader, OursAndOnlyOurs) {
-  const struct {
-    const char* line;
-    bool ours;
-  } CASES[] = {
-      {"[mcp_servers.corvane-mcp]", true},
-      {"  [mcp_servers.corvane-mcp]\t", true},
-      {"[mcp_servers.\"corvane-mcp\"]", true},
-      {"[mcp_servers.corvane-mcp.env]", true},
-      {"[mcp_servers.\"corvane-mcp\".tools.x]", true},
-      {"[mcp_servers.corvane-mcp]\r", true},
-      {"[mcp_servers.corvane-mcp-old]", false},
-      {"[mcp_servers.corvane-mcpx.env]", false},
-      {"[mcp_servers.other]", false},
-      {"[mcp_servers]", false},
-      {"# [mcp_servers.corvane-mcp]", false},
-  };
-  for (const auto& c : CASES) EXPECT_EQ(CodexClient::isOurHeader(c.line), c.ours) << c.line;
-}
-
 TEST(Toml, UnquoteReadsTheValue) {
   const struct {
     const char* value;
@@ -138,8 +118,6 @@ TEST_F(CodexFile, StatusReadsOurLastCommand) {
       {OUR_TABLE, ClientStatus::connected()},
       {header + "command = \"" + ENTRY.command + "\"   # the app\n", ClientStatus::connected()},
       {header + "command = '" + ENTRY.command + "'\n", ClientStatus::connected()},
-      {header + "command = \"/old\"\ncommand = \"" + ENTRY.command + "\"\n",
-       ClientStatus::connected()},
       {header + "command = \"/elsewhere\"\n", ClientStatus::connectedElsewhere()},
       {header + "args = []\n", ClientStatus::connectedElsewhere()},
       {header + "[mcp_servers.other]\ncommand = \"" + ENTRY.command + "\"\n",
@@ -196,6 +174,167 @@ TEST_F(CodexFile, EnvironmentLine) {
   EXPECT_EQ(CodexClient::tableLines({"/x", {}})[3], "env = {  }");
   EXPECT_EQ(CodexClient::tableLines({"/x", {{"B", "2"}, {"A", "say \"hi\""}}})[3],
             R"(env = { A = "say \"hi\"", B = "2" })");
+}
+
+const std::string NOTE_WITH_OUR_HEADER =
+    "[a]\nnote = \"\"\"\n[mcp_servers.corvane-mcp]\ncommand = \"/x\"\n\"\"\"\nz = 1\n";
+
+// Our server written in forms the line rules missed, each of which Codex would then reject as
+// declared twice, or text that only looks like our table.
+INSTANTIATE_TEST_SUITE_P(
+    OtherForms, CodexEdit,
+    ::testing::Values(
+        EditCase{"header with a comment",
+                 "[a]\nx = 1\n[mcp_servers.corvane-mcp] # mine\ncommand = \"/old\"\n\n[b]\ny = 2\n",
+                 "[a]\nx = 1\n[b]\ny = 2\n\n" + OUR_TABLE, "[a]\nx = 1\n[b]\ny = 2\n"},
+        EditCase{"blanks inside the brackets",
+                 "[ mcp_servers . corvane-mcp ]\ncommand = \"/old\"\n[ mcp_servers.\"corvane-mcp\""
+                 " . env ]\nA = \"1\"\n[b]\ny = 2\n",
+                 "[b]\ny = 2\n\n" + OUR_TABLE, "[b]\ny = 2\n"},
+        EditCase{"single quoted name", "[mcp_servers.'corvane-mcp']\ncommand = '/old'\n[b]\n",
+                 "[b]\n\n" + OUR_TABLE, "[b]\n"},
+        EditCase{"inline table",
+                 "[mcp_servers]\na = { command = \"a\" }\ncorvane-mcp = { command = \"/old\", "
+                 "args = [\n  \"-v\",\n] }\nb = { command = \"b\" }\n",
+                 "[mcp_servers]\na = { command = \"a\" }\nb = { command = \"b\" }\n\n" + OUR_TABLE,
+                 "[mcp_servers]\na = { command = \"a\" }\nb = { command = \"b\" }\n"},
+        EditCase{"dotted keys at the top",
+                 "model = \"o3\"\nmcp_servers.corvane-mcp.command = \"/old\"\n"
+                 "mcp_servers.corvane-mcp.env.A = \"1\"\n\n[b]\n",
+                 "model = \"o3\"\n\n[b]\n\n" + OUR_TABLE, "model = \"o3\"\n\n[b]\n"},
+        EditCase{"dotted keys among other servers",
+                 "[mcp_servers]\ncorvane-mcp.command = \"/old\"\nother.command = \"o\"\n",
+                 "[mcp_servers]\nother.command = \"o\"\n\n" + OUR_TABLE,
+                 "[mcp_servers]\nother.command = \"o\"\n"},
+        EditCase{"our header inside a multi-line string",
+                 NOTE_WITH_OUR_HEADER, NOTE_WITH_OUR_HEADER + "\n" + OUR_TABLE,
+                 NOTE_WITH_OUR_HEADER},
+        EditCase{"multi-line array in our table",
+                 "[mcp_servers.corvane-mcp]\ncommand = \"/old\"\nargs = [\n  \"[x]\",\n"
+                 "  [1, 2],\n]\n[after]\nk = 1\n",
+                 "[after]\nk = 1\n\n" + OUR_TABLE, "[after]\nk = 1\n"}),
+    [](const auto& info) { return caseName(info.param.what); });
+
+TEST_F(CodexFile, FormsAreReadBackForTheStatus) {
+  const std::string command = "\"" + ENTRY.command + "\"";
+  const struct {
+    std::string text;
+    ClientStatus status;
+  } CASES[] = {
+      {"[mcp_servers.corvane-mcp] # mine\ncommand = " + command + "\n", ClientStatus::connected()},
+      {"[mcp_servers]\ncorvane-mcp = { command = " + command + " }\n", ClientStatus::connected()},
+      {"mcp_servers.corvane-mcp.command = " + command + "\n", ClientStatus::connected()},
+      {"[mcp_servers.'corvane-mcp']\ncommand = '/elsewhere'\n", ClientStatus::connectedElsewhere()},
+      {"[mcp_servers.corvane-mcp]\ncommand = [" + command + "]\n",
+       ClientStatus::connectedElsewhere()},
+      {"[mcp_servers]\ncorvane-mcp = " + command + "\n", ClientStatus::notConnected()},
+      {"s = '''\n[mcp_servers.corvane-mcp]\ncommand = " + command + "\n'''\n",
+       ClientStatus::notConnected()},
+  };
+  home.makeDirectory(".codex");
+  for (const auto& c : CASES) {
+    home.write(CONFIG, c.text);
+    EXPECT_EQ(codex.status(ENTRY), c.status) << c.text;
+  }
+}
+
+// Only text that is valid TOML and differs from the old file in our entry alone is written.
+TEST_F(CodexFile, EditsThatWouldTouchOtherSettingsAreRefused) {
+  const std::string message =
+      "config.toml could not be changed without touching other settings, so it was left "
+      "untouched. Remove the corvane-mcp entry by hand and keep each server in its own "
+      "[mcp_servers.<name>] table, then try again.";
+  const struct {
+    std::string text;
+    bool uninstallRefused;  // otherwise there is nothing of ours to remove
+  } CASES[] = {
+      {"mcp_servers = { corvane-mcp = { command = \"/old\" }, other = { command = \"o\" } }\n",
+       true},
+      {"mcp_servers = { other = { command = \"o\" } }\n", false},
+      {"mcp_servers = [\"o\"]\n", false},
+      {"[[mcp_servers]]\nname = \"o\"\n", false},
+  };
+  for (const auto& c : CASES) {
+    SCOPED_TRACE(c.text);
+    std::filesystem::remove_all(home.path(".codex"));
+    home.write(CONFIG, c.text);
+    try {
+      codex.install(ENTRY);
+      ADD_FAILURE() << "installed into " << *config();
+    } catch (const InstallError& e) {
+      EXPECT_EQ(e.description, message);
+    }
+    if (c.uninstallRefused) EXPECT_THROW(codex.uninstall(), InstallError);
+    else EXPECT_NO_THROW(codex.uninstall());
+    EXPECT_EQ(config(), c.text);
+    EXPECT_FALSE(home.exists(BACKUP));
+  }
+}
+
+TEST_F(CodexFile, InvalidTomlIsReportedAndLeftAlone) {
+  const struct {
+    std::string text;
+    std::string message;
+  } CASES[] = {
+      {"[mcp_servers.corvane-mcp]\ncommand = \"/a\"\ncommand = \"/b\"\n",
+       "config.toml is not valid TOML (line 3: Error while parsing key-value pair: cannot "
+       "redefine existing string 'command'), so it was left untouched."},
+      {"[a]\n[mcp_servers.corvane-mcp]\n[a]\n", ""},
+      {"model = \n", ""},
+      {"x = " + std::string(19000, '[') + std::string(19000, ']') + "\n",
+       "config.toml nests tables or arrays more than 256 levels deep, so it was left untouched."},
+  };
+  for (const auto& c : CASES) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    home.write(CONFIG, c.text);
+    const ClientStatus status = codex.status(ENTRY);
+    EXPECT_EQ(status.kind(), ClientStatus::Case::unreadable);
+    const std::string message = c.message.empty() ? status.errorText() : c.message;
+    EXPECT_EQ(status.errorText(), message);
+    EXPECT_TRUE(message.starts_with("config.toml ")) << message;
+    EXPECT_TRUE(message.ends_with(", so it was left untouched.")) << message;
+    for (const bool connect : {true, false}) {
+      try {
+        if (connect) codex.install(ENTRY);
+        else codex.uninstall();
+        ADD_FAILURE() << "no error";
+      } catch (const InstallError& e) {
+        EXPECT_EQ(e.description, message);
+      }
+    }
+    EXPECT_EQ(config(), c.text);
+    EXPECT_FALSE(home.exists(BACKUP));
+  }
+}
+
+// The parser limits nested arrays and inline tables, not the parts of a key; each part is one
+// more table, freed recursively, so a million of them would crash the process.
+TEST_F(CodexFile, KeysWithTooManyPartsAreRefusedBeforeParsing) {
+  std::string key = "a";
+  for (int i = 0; i < 1000000; ++i) key += ".a";
+  const std::string message =
+      "config.toml nests tables or arrays more than 256 levels deep, so it was left untouched.";
+  for (const std::string& text : {key + " = 1\n", "[" + key + "]\n", "[[" + key + "]]\n"}) {
+    home.write(CONFIG, text);
+    EXPECT_EQ(codex.status(ENTRY), ClientStatus::unreadable(message));
+    EXPECT_THROW(codex.install(ENTRY), InstallError);
+    EXPECT_EQ(config(), text);
+  }
+}
+
+TEST_F(CodexFile, PathThatIsNotUtf8IsRefused) {
+  home.write(CONFIG, "[a]\n");
+  try {
+    codex.install({"/Applications/Corv\xe9ne/CorvaneMCP", ENTRY.env});
+    ADD_FAILURE() << "installed " << *config();
+  } catch (const InstallError& e) {
+    EXPECT_EQ(e.description,
+              "The path of CorvaneMCP, /Applications/Corv\uFFFDne/CorvaneMCP, is not valid UTF-8, "
+              "so it cannot be written into the app's configuration. Move CorvaneMCP to a folder "
+              "whose name is valid UTF-8, then try again.");
+  }
+  EXPECT_EQ(config(), "[a]\n");
+  EXPECT_FALSE(home.exists(BACKUP));
 }
 
 }  // namespace

@@ -318,5 +318,61 @@ TEST_F(JsonClientFiles, LinkToAFileNotYetThereCreatesIt) {
   EXPECT_EQ(home.mode("dotfiles/cursor.json"), 0600u);
 }
 
+// Integers that fit in 64 bits keep their digits; other numbers keep a value that reads back
+// the same. They once went through a double: 12345678901234567890 came back as 1.2345...e+19.
+TEST_F(JsonClientFiles, NumbersInOtherEntriesKeepTheirValue) {
+  writeConfig("cursor", R"({"mcpServers": {}, "n": [12345678901234567890, 18446744073709551615,
+-9223372036854775808, 9007199254740993, 0.1, 1e300, -0.0, 5e-324,
+123456789012345678901234567890]})");
+  client("cursor").install(ENTRY);
+  const std::string text = *config("cursor");
+  const std::string numbers = text.substr(text.find("\"n\""));
+  EXPECT_EQ(numbers, R"("n": [
+    12345678901234567890,
+    18446744073709551615,
+    -9223372036854775808,
+    9007199254740993,
+    0.1,
+    1e+300,
+    -0.0,
+    5e-324,
+    1.2345678901234568e+29
+  ]
+}
+)");
+}
+
+TEST_F(JsonClientFiles, NestingDeeperThanTheLimitIsRefused) {
+  const auto nested = [](size_t depth) {
+    return R"({"mcpServers": {}, "x": )" + std::string(depth - 1, '[') +
+           std::string(depth - 1, ']') + "}";
+  };
+  writeConfig("cursor", nested(256));
+  EXPECT_EQ(client("cursor").status(ENTRY), ClientStatus::notConnected());
+  const std::string message =
+      "mcp.json nests arrays or objects more than 256 levels deep, so it was left untouched.";
+  for (const size_t depth : {257, 19000}) {
+    writeConfig("cursor", nested(depth));
+    EXPECT_EQ(client("cursor").status(ENTRY), ClientStatus::unreadable(message));
+    EXPECT_THROW(client("cursor").install(ENTRY), InstallError);
+    EXPECT_EQ(config("cursor"), nested(depth));
+  }
+}
+
+TEST_F(JsonClientFiles, PathThatIsNotUtf8IsRefused) {
+  for (const std::string id : {"cursor", "vscode"}) {
+    try {
+      client(id).install({"/Applications/\xff/CorvaneMCP", ENTRY.env});
+      ADD_FAILURE() << "installed " << *config(id);
+    } catch (const InstallError& e) {
+      EXPECT_EQ(e.description,
+                "The path of CorvaneMCP, /Applications/\uFFFD/CorvaneMCP, is not valid UTF-8, so "
+                "it cannot be written into the app's configuration. Move CorvaneMCP to a folder "
+                "whose name is valid UTF-8, then try again.");
+    }
+    EXPECT_EQ(config(id), std::nullopt);
+  }
+}
+
 }  // namespace
 }  // namespace corvane::testing

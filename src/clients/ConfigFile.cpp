@@ -198,7 +198,8 @@ void writeAtomically(std::string_view text, const std::string& path) {
   }
 
   auto [fd, temporary] = createTemporaryBeside(target, mode);
-  const auto fail = [&temporary](int error, const std::string& what) {
+  // An init-capture: clang before 16 cannot capture a structured binding by name.
+  const auto fail = [&temporary = temporary](int error, const std::string& what) {
     unlink(temporary.c_str());
     throwErrno(error, what);
   };

@@ -55,6 +55,7 @@ void exercise(const JSONClient& client, std::string_view bytes) {
   }
   check(before.kind() != ClientStatus::Case::unreadable, "a loadable file reads as unreadable");
 
+  // VS Code alone keeps its servers under another member.
   const std::string rootKey = client.id() == "vscode" ? "servers" : "mcpServers";
   try {
     client.install(ENTRY);

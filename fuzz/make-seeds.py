@@ -87,7 +87,9 @@ server = [
     line(rpc(2, "ping")), line(rpc(0, "tools/list")), line(rpc("x", "resources/list")),
     line(call(3, "missing")), line(rpc(4, "tools/call", {"name": 7})),
     "{\n", "42\n", "[]\n", '[{"id":1,"method":"ping"},{"method":"ping"}]\n',
-    '\t{"id":2,"method":"tools/call","params":{"name":"type_text","arguments":{"text":"a\xff/b"}}}\r\n',
+    # a byte that is not UTF-8, a CR LF line end
+    b'\t{"id":2,"method":"tools/call",'
+    b'"params":{"name":"type_text","arguments":{"text":"a\xff/b"}}}\r\n',
 ]
 server += [line(call(5, name, args)) for name, args in TOOL_CALLS]
 server += [line(SESSION + [call(3, name, args)]) for name, args in TOOL_CALLS]
@@ -112,5 +114,6 @@ write("keys", [s for s in plain_literals(UNIT / "KeysTest.cpp") if len(s) < 40])
 
 # --- scenario_file: the fixtures and the scenario literals of the scenario file tests
 scenarios = [p.read_text() for p in sorted((ROOT / "tests" / "fixtures").glob("*.json"))]
-scenarios += [s for s in raw_literals(UNIT / "SimScenarioFileTest.cpp") if s.lstrip().startswith("{")]
+scenarios += [s for s in raw_literals(UNIT / "SimScenarioFileTest.cpp")
+              if s.lstrip().startswith("{")]
 write("scenario_file", scenarios)

@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,8 +34,8 @@ namespace {
 using namespace corvane;
 
 [[noreturn]] void violated(const char* what, std::string_view line) {
-  std::fprintf(stderr, "server_line: %s: %.*s\n", what, static_cast<int>(line.size() > 400 ? 400 : line.size()),
-               line.data());
+  const int shown = static_cast<int>(std::min<size_t>(line.size(), 400));
+  std::fprintf(stderr, "server_line: %s: %.*s\n", what, shown, line.data());
   std::abort();
 }
 

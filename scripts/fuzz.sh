@@ -12,33 +12,36 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYP
   -DCORVANE_FUZZ=ON -DCORVANE_TESTS=OFF -DCORVANE_WERROR=ON >/dev/null
 ninja -C build-fuzz -j "$(nproc)" fuzzers
 
-# target, longest input: a server line or configuration file holds deep nesting and long texts;
-# key names are short.
-targets=(server_line:65536 json_client:65536 codex_client:16384 keys:256 scenario_file:65536)
+# target:longest input:dictionary. A server line, a configuration or scenario file must be long
+# enough for deep nesting and long texts; key names are short.
+targets=(server_line:65536:server_line json_client:65536:json codex_client:16384:
+         keys:256: scenario_file:65536:json)
 
 failed=()
 for entry in "${targets[@]}"; do
-  name=${entry%%:*}
-  max_len=${entry##*:}
+  IFS=: read -r name max_len dict_name <<<"$entry"
   work=build-fuzz/corpus/$name  # what libFuzzer adds; the checked-in seeds stay as they are
   found=fuzz/found/$name
   mkdir -p "$work" "$found"
   dict=()
-  [[ -f fuzz/$name.dict ]] && dict=(-dict="fuzz/$name.dict")
+  [[ -n $dict_name ]] && dict=(-dict="fuzz/$dict_name.dict")
+  marker=$(mktemp)  # reproducers of earlier runs are not this run's
   echo "== fuzz_$name for ${seconds}s"
   # Standard output and error of the code under test are closed (the server logs every call);
   # libFuzzer and the sanitizers still report on their own copy of standard error.
   if ! build-fuzz/fuzz_"$name" "$work" "fuzz/corpus/$name" "${dict[@]}" \
       -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=10 \
-      -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$found/" 2>build-fuzz/fuzz_"$name".log; then
+      -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$found/" \
+      2>build-fuzz/fuzz_"$name".log; then
     tail -n 60 build-fuzz/fuzz_"$name".log
-    for reproducer in "$found"/*; do
-      [[ -f $reproducer ]] && echo "reproducer: $reproducer (run: build-fuzz/fuzz_$name $reproducer)"
+    find "$found" -type f -newer "$marker" | while read -r reproducer; do
+      echo "reproducer: $reproducer (run again: build-fuzz/fuzz_$name $reproducer)"
     done
     failed+=("$name")
   else
     grep -E '^stat::(number_of_executed_units|peak_rss_mb)' build-fuzz/fuzz_"$name".log || true
   fi
+  rm -f "$marker"
 done
 
 if ((${#failed[@]})); then

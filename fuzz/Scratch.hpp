@@ -16,11 +16,15 @@ namespace corvane::fuzz {
 
 // A fresh folder for this process, on a memory file system when there is one, so the files a
 // target rewrites on every input cost no disk writes (the config writer syncs them). Removed at
-// exit, unless the process dies of a finding: then what it read is still there.
+// a normal exit; scripts/fuzz.sh puts it inside CORVANE_FUZZ_SCRATCH, which it removes itself,
+// since libFuzzer does not always leave through exit().
 class ScratchFolder {
  public:
   ScratchFolder() {
-    path_ = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    const char* parent = std::getenv("CORVANE_FUZZ_SCRATCH");
+    path_ = parent && *parent ? parent
+            : std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
+                                                        : "/tmp";
     path_ += "/corvane-fuzz-XXXXXX";
     if (!mkdtemp(path_.data())) {
       std::perror("mkdtemp");

@@ -17,6 +17,13 @@ ninja -C build-fuzz -j "$(nproc)" fuzzers
 targets=(server_line:65536:server_line json_client:65536:json codex_client:16384:
          keys:256: scenario_file:65536:json)
 
+# The targets' scratch homes and files, on a memory file system when there is one.
+scratch_parent=/tmp
+[[ -d /dev/shm ]] && scratch_parent=/dev/shm
+CORVANE_FUZZ_SCRATCH=$(mktemp -d "$scratch_parent/corvane-fuzz.XXXXXX")
+export CORVANE_FUZZ_SCRATCH
+trap 'rm -rf "$CORVANE_FUZZ_SCRATCH"' EXIT
+
 failed=()
 for entry in "${targets[@]}"; do
   IFS=: read -r name max_len dict_name <<<"$entry"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every test: unit, process-level and the conformance run of the official MCP client.
+# every test: unit, process-level and the conformance run of the official MCP client; then a
+# minute of each fuzz target (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-test -G Ninja -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=ON >/dev/null
 ninja -C build-test
 ctest --test-dir build-test --output-on-failure "$@"
+bash scripts/fuzz.sh 60

@@ -7,7 +7,7 @@
 #include "clients/ConfigFile.hpp"
 #include "clients/FindExecutable.hpp"
 #include "clients/Home.hpp"
-#include "clients/JsonNesting.hpp"
+#include "json/Json.hpp"
 #include "json/Json.hpp"
 #include "text/Unicode.hpp"
 
@@ -23,7 +23,7 @@ constexpr size_t MAX_CLAUDE_FILE_BYTES = 4 * MAX_CONFIG_BYTES;
 
 std::optional<JSON> readClaudeFile() {
   const std::optional<std::string> bytes = readConfigFile(claudeFile(), MAX_CLAUDE_FILE_BYTES);
-  if (!bytes || jsonNestedDeeperThan(*bytes, MAX_CONFIG_NESTING)) return std::nullopt;
+  if (!bytes || nestedDeeperThan(*bytes, MAX_CONFIG_NESTING)) return std::nullopt;
   return readJSON(*bytes, ReadMode::containerOnly);
 }
 

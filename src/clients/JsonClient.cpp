@@ -5,7 +5,7 @@
 #include "clients/ConfigEdit.hpp"
 #include "clients/ConfigFile.hpp"
 #include "clients/Home.hpp"
-#include "clients/JsonNesting.hpp"
+#include "json/Json.hpp"
 
 namespace corvane {
 namespace {
@@ -19,7 +19,7 @@ bool onlyWhiteSpace(std::string_view bytes) {
 
 Tree parseConfig(const std::string& path, const std::optional<std::string>& bytes) {
   if (!bytes || onlyWhiteSpace(*bytes)) return Tree::object();
-  if (jsonNestedDeeperThan(*bytes, MAX_CONFIG_NESTING))
+  if (nestedDeeperThan(*bytes, MAX_CONFIG_NESTING))
     throw InstallError(fileNameOf(path) + " nests arrays or objects more than " +
                        std::to_string(MAX_CONFIG_NESTING) +
                        " levels deep, so it was left untouched.");

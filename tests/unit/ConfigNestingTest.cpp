@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "clients/JsonNesting.hpp"
+#include "json/Json.hpp"
 #include "clients/TomlNesting.hpp"
 
 namespace corvane::testing {
@@ -29,7 +29,7 @@ TEST(JsonNesting, CountsBracketsOutsideStrings) {
       {"", false},
   };
   for (const auto& c : CASES)
-    EXPECT_EQ(jsonNestedDeeperThan(c.text, 3), c.deeperThanThree) << c.text;
+    EXPECT_EQ(nestedDeeperThan(c.text, 3), c.deeperThanThree) << c.text;
 }
 
 TEST(TomlNesting, CountsEveryLevelAValueSitsBelowTheTop) {

@@ -4,10 +4,11 @@
 //
 // Checked beyond the sanitizers:
 // - unquoteTOML(quoteTOML(s)) == s for the command and for the file, when they are UTF-8;
-// - a file that is not UTF-8 is refused and left as it was;
+// - a file that is not UTF-8 (or not valid TOML) is refused and left as it was, and so is a file
+//   that install or uninstall refuses to edit;
 // - install keeps every other line, and the command reads back as written; the status is then
 //   connected;
-// - uninstall leaves exactly the other lines and no table of ours.
+// - uninstall leaves exactly the other lines and no entry of ours.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,32 +58,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::writeFile(path, file);
   const ClientStatus before = codex.status(entry);
 
-  CodexClient::Split original;
+  const auto fileNow = [&path] { return readConfigFile(path).value_or(""); };
+  CodexSplit original;
   try {
     original = codex.split();
   } catch (const InstallError&) {
-    check(!text::isValidUtf8(file), "a UTF-8 file was refused");
     check(before.kind() == ClientStatus::Case::unreadable, "a refused file has a status");
     try {
       codex.install(entry);
-      check(false, "install went through on a file that is not UTF-8");
+      check(false, "install went through on a file that cannot be split");
     } catch (const InstallError&) {
     }
-    check(readFileBytes(path) == file, "a refused file was changed");
+    check(fileNow() == file, "a refused file was changed");
     return 0;
   }
   check(text::isValidUtf8(file), "a file that is not UTF-8 was split");
 
-  codex.install(entry);
-  const CodexClient::Split installed = codex.split();
-  check(installed.found, "no table of ours after install");
+  try {
+    codex.install(entry);
+  } catch (const InstallError&) {
+    // An edit that would touch more than our entry is refused, and nothing is written.
+    check(fileNow() == file, "a refused edit changed the file");
+    return 0;
+  }
+  const CodexSplit installed = codex.split();
+  check(installed.found && installed.isTable, "no table of ours after install");
   check(installed.kept == original.kept, "install changed other lines");
   check(installed.command == entry.command, "the command does not read back");
   check(codex.status(entry) == ClientStatus::connected(), "not connected after install");
 
-  codex.uninstall();
-  const CodexClient::Split removed = codex.split();
-  check(!removed.found, "a table of ours after uninstall");
+  const std::string afterInstall = fileNow();
+  try {
+    codex.uninstall();
+  } catch (const InstallError&) {
+    check(fileNow() == afterInstall, "a refused edit changed the file");
+    return 0;
+  }
+  const CodexSplit removed = codex.split();
+  check(!removed.found, "an entry of ours after uninstall");
   check(removed.kept == original.kept, "uninstall changed other lines");
   return 0;
 }

@@ -29,18 +29,22 @@ void check(bool holds, const char* what) {
   if (!holds) fuzz::violated("json_client", what);
 }
 
+using Json = nlohmann::json;
+
 // The object without the servers member.
-JSON::Object without(JSON::Object root, const std::string& key) {
+Json without(Json root, const std::string& key) {
   root.erase(key);
   return root;
 }
+
+std::string fileNow(const std::string& path) { return readConfigFile(path).value_or(""); }
 
 void exercise(const JSONClient& client, std::string_view bytes) {
   const std::string path = client.configFile();
   fuzz::writeFile(path, bytes);
   const ClientStatus before = client.status(ENTRY);
 
-  JSON::Object original;
+  Json original;
   try {
     original = client.load();
   } catch (const InstallError&) {
@@ -50,7 +54,7 @@ void exercise(const JSONClient& client, std::string_view bytes) {
       check(false, "install went through on a file that does not load");
     } catch (const InstallError&) {
     }
-    check(readFileBytes(path) == bytes, "a refused file was changed");
+    check(fileNow(path) == bytes, "a refused file was changed");
     return;
   }
   check(before.kind() != ClientStatus::Case::unreadable, "a loadable file reads as unreadable");
@@ -60,19 +64,20 @@ void exercise(const JSONClient& client, std::string_view bytes) {
   try {
     client.install(ENTRY);
   } catch (const InstallError&) {
-    // Only a number the writer cannot write back is refused.
-    check(readFileBytes(path) == bytes, "a refused file was changed");
+    // A file that loads is not refused.
+    check(false, "install refused a file that loads");
+    check(fileNow(path) == bytes, "a refused file was changed");
     return;
   }
   check(client.status(ENTRY) == ClientStatus::connected(), "not connected after install");
-  const JSON::Object installed = client.load();
+  const Json installed = client.load();
   check(without(installed, rootKey) == without(original, rootKey),
         "install changed members beside the servers");
   if (const auto servers = original.find(rootKey);
-      servers != original.end() && servers->second.isObject()) {
-    JSON::Object others = servers->second.asObject();
+      servers != original.end() && servers->is_object()) {
+    Json others = *servers;
     others.erase(CLIENT_SERVER_NAME);
-    JSON::Object kept = installed.at(rootKey).asObject();
+    Json kept = installed.at(rootKey);
     kept.erase(CLIENT_SERVER_NAME);
     check(kept == others, "install changed another server");
   }
@@ -81,8 +86,8 @@ void exercise(const JSONClient& client, std::string_view bytes) {
   const ClientStatus after = client.status(ENTRY);
   check(after != ClientStatus::connected() && after != ClientStatus::connectedElsewhere(),
         "still connected after uninstall");
-  JSON::Object expected = installed;
-  expected.at(rootKey).asObject().erase(CLIENT_SERVER_NAME);
+  Json expected = installed;
+  expected.at(rootKey).erase(CLIENT_SERVER_NAME);
   check(client.load() == expected, "uninstall changed more than our entry");
 }
 

@@ -1,10 +1,7 @@
-// Bringing a window to the front and waiting until its app confirms it, and the guard that keeps
-// input for the system-wide stream away from windows that are not in front.
-
 #include <cmath>
 #include <cstdio>
 
-#include "engine/Engine.hpp"
+#include "engine/Focus.hpp"
 #include "mcp/Tool.hpp"
 
 namespace corvane {
@@ -23,25 +20,25 @@ std::string milliseconds(double seconds) {
 
 }  // namespace
 
-double Engine::focusTimeout() const {
+double Focuser::focusTimeout() const {
   // A time-out that is not a finite number would wait for ever; like a pause that is not
   // finite, it counts as none. The log line and the warning both name this one.
-  return std::isfinite(settings_.focusTimeout) ? settings_.focusTimeout : 0;
+  return std::isfinite(context_.settings().focusTimeout) ? context_.settings().focusTimeout : 0;
 }
 
-void Engine::requestFocus(const Element& app, const Element& window) {
+void Focuser::requestFocus(const Element& app, const Element& window) const {
   // Best effort: each step may be refused, and confirmation is read afterwards anyway.
-  Accessibility& ax = platform_.accessibility();
+  Accessibility& ax = context_.platform().accessibility();
   ax.setAttribute(app, "AXFrontmost", true);
   ax.performAction(window, "AXRaise");
   ax.setAttribute(window, "AXMain", true);
 }
 
-bool Engine::focus(const WindowEntry& entry) {
-  Accessibility& ax = platform_.accessibility();
-  Clock& clock = platform_.clock();
-  if (axBool(entry.element, "AXMinimized")) ax.setAttribute(entry.element, "AXMinimized", false);
-  const Element app = appElement(entry.pid);
+bool Focuser::focus(const WindowEntry& entry) const {
+  Accessibility& ax = context_.platform().accessibility();
+  Clock& clock = context_.platform().clock();
+  if (context_.axBool(entry.element, "AXMinimized")) ax.setAttribute(entry.element, "AXMinimized", false);
+  const Element app = context_.appElement(entry.pid);
   requestFocus(app, entry.element);
 
   const double timeout = focusTimeout();
@@ -51,8 +48,8 @@ bool Engine::focus(const WindowEntry& entry) {
   if (deadline > clock.uptime()) {
     double nextRetry = t0 + timeout / 3;
     while (true) {
-      if (axBool(app, "AXFrontmost") && axBool(entry.element, "AXMain")) {
-        pause(settings_.focusSettle);
+      if (context_.axBool(app, "AXFrontmost") && context_.axBool(entry.element, "AXMain")) {
+        context_.pause(context_.settings().focusSettle);
         return true;
       }
       const double now = clock.uptime();
@@ -66,26 +63,26 @@ bool Engine::focus(const WindowEntry& entry) {
       if (!(clock.uptime() < deadline) || clock.interrupted()) break;
     }
   }
-  log("focus not confirmed within " + milliseconds(timeout) + " ms for " + entry.app + " (" +
+  context_.log("focus not confirmed within " + milliseconds(timeout) + " ms for " + entry.app + " (" +
       std::to_string(retries) + " retries)");
   return false;
 }
 
-std::string Engine::focusNote(const WindowEntry& entry) const {
+std::string Focuser::focusNote(const WindowEntry& entry) const {
   if (entry.focusConfirmed.value_or(true)) return "";
   return " WARNING: " + entry.app + " did not report itself frontmost within " +
          milliseconds(focusTimeout()) +
          " ms, so it may not have received these keys. Verify the effect before relying on it.";
 }
 
-void Engine::prepareGlobal(const WindowEntry& entry, std::string_view what) {
-  if (!axBool(appElement(entry.pid), "AXFrontmost")) focus(entry);
-  if (!axBool(appElement(entry.pid), "AXFrontmost")) {
+void Focuser::prepareGlobal(const WindowEntry& entry, std::string_view what) const {
+  if (!context_.axBool(context_.appElement(entry.pid), "AXFrontmost")) focus(entry);
+  if (!context_.axBool(context_.appElement(entry.pid), "AXFrontmost")) {
     throw ToolError(entry.app + " is not frontmost, and a global " + std::string(what) +
                     " would land on whatever window is. Bring it to the front and try again.");
   }
-  platform_.events().warpCursor(windowFrame(entry).centre());
-  pause(WARP_PAUSE);
+  context_.platform().events().warpCursor(windows_.windowFrame(entry).centre());
+  context_.pause(WARP_PAUSE);
 }
 
 }  // namespace corvane

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "engine/Engine.hpp"
+#include "engine/WindowTable.hpp"
 #include "mcp/Tool.hpp"
 #include "text/Unicode.hpp"
 
@@ -21,9 +21,9 @@ bool containsFolded(std::string_view haystack, const std::string& foldedNeedle) 
 
 }  // namespace
 
-std::vector<Pid> Engine::windowOwnerPids() {
+std::vector<Pid> WindowTable::windowOwnerPids() const {
   std::vector<Pid> pids;
-  for (const WindowInfo& info : platform_.windowServer().windowList()) {
+  for (const WindowInfo& info : context_.platform().windowServer().windowList()) {
     // Menus, docks and overlays live on other layers; a window without a layer is ordinary.
     if (info.layer && *info.layer != 0) continue;
     if (!info.ownerPid || *info.ownerPid == 0) continue;
@@ -35,13 +35,13 @@ std::vector<Pid> Engine::windowOwnerPids() {
   return pids;
 }
 
-std::vector<ListedWindow> Engine::scan(std::string_view appFilter) {
+std::vector<ListedWindow> WindowTable::scan(std::string_view appFilter) {
   const std::string needle = folded(text::trimBlanks(appFilter));
-  Accessibility& ax = platform_.accessibility();
+  Accessibility& ax = context_.platform().accessibility();
 
   std::vector<WindowRef> found;
   for (Pid pid : windowOwnerPids()) {
-    const auto app = platform_.windowServer().runningApp(pid);
+    const auto app = context_.platform().windowServer().runningApp(pid);
     // Background agents and accessory apps are never offered as targets.
     if (!app || app->policy != ActivationPolicy::regular) continue;
     const std::string name = app->name.value_or("");
@@ -49,7 +49,7 @@ std::vector<ListedWindow> Engine::scan(std::string_view appFilter) {
     if (!needle.empty() && !containsFolded(name, needle) && !containsFolded(bundleId, needle)) {
       continue;
     }
-    const Element appElement = this->appElement(pid);
+    const Element appElement = context_.appElement(pid);
     const auto windows = axAs<ElementList>(ax.attribute(appElement, "AXWindows"));
     if (!windows) continue;
     for (const Element& window : *windows) {
@@ -88,26 +88,26 @@ std::vector<ListedWindow> Engine::scan(std::string_view appFilter) {
   return listed;
 }
 
-JSON Engine::describe(const std::string& id, const WindowRef& entry) {
+JSON WindowTable::describe(const std::string& id, const WindowRef& entry, bool selected) const {
   const auto liveTitle =
-      axAs<std::string>(platform_.accessibility().attribute(entry->element, "AXTitle"));
+      axAs<std::string>(context_.platform().accessibility().attribute(entry->element, "AXTitle"));
   return JSON::object({
       {"id", id},
       {"app", entry->app},
       {"bundle_id", entry->bundleId},
       {"pid", entry->pid},
       {"title", liveTitle.value_or(entry->title)},
-      {"minimized", axBool(entry->element, "AXMinimized")},
-      {"selected", selected_ != nullptr && selected_ == entry},
+      {"minimized", context_.axBool(entry->element, "AXMinimized")},
+      {"selected", selected},
   });
 }
 
-WindowRef Engine::entry(std::string_view id) const {
+WindowRef WindowTable::entry(std::string_view id) const {
   const auto it = windows_.find(id);
   return it == windows_.end() ? nullptr : it->second;
 }
 
-ListedWindow Engine::find(std::string_view app, std::string_view titleContains) {
+ListedWindow WindowTable::find(std::string_view app, std::string_view titleContains) {
   const std::string wanted = folded(titleContains);
   for (ListedWindow& window : scan(app)) {
     if (containsFolded(window.entry->title, wanted)) return std::move(window);
@@ -116,13 +116,13 @@ ListedWindow Engine::find(std::string_view app, std::string_view titleContains) 
                   std::string(titleContains) + "'.");
 }
 
-bool Engine::alive(const WindowEntry& entry) {
-  if (!platform_.windowServer().runningApp(entry.pid)) return false;
-  return platform_.accessibility().attribute(entry.element, "AXTitle").has_value();
+bool WindowTable::alive(const WindowEntry& entry) const {
+  if (!context_.platform().windowServer().runningApp(entry.pid)) return false;
+  return context_.platform().accessibility().attribute(entry.element, "AXTitle").has_value();
 }
 
-Rect Engine::windowFrame(const WindowEntry& entry) {
-  Accessibility& ax = platform_.accessibility();
+Rect WindowTable::windowFrame(const WindowEntry& entry) const {
+  Accessibility& ax = context_.platform().accessibility();
   const auto position = ax.attribute(entry.element, "AXPosition");
   const auto size = ax.attribute(entry.element, "AXSize");
   if (!position || !size) throw ToolError("Could not read the window's position and size.");
@@ -134,10 +134,6 @@ Rect Engine::windowFrame(const WindowEntry& entry) {
     throw ToolError("Could not decode the window's geometry.");
   }
   return {origin->x, origin->y, extent->width, extent->height};
-}
-
-bool Engine::axBool(const Element& element, std::string_view attribute) {
-  return axAs<bool>(platform_.accessibility().attribute(element, attribute)).value_or(false);
 }
 
 }  // namespace corvane

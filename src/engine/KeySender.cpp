@@ -1,54 +1,50 @@
-// Keyboard input as events posted straight to the window's process: modifiers, key strokes,
-// characters with a Unicode fallback, the timed modifier tap of the activation chord, and the
-// sweep that clears modifiers an app may believe are still held.
-
-#include "engine/Engine.hpp"
+#include "engine/KeySender.hpp"
 #include "keys/Keys.hpp"
 #include "mcp/Tool.hpp"
 
 namespace corvane {
 
-HeldModifiers Engine::pressModifiers(Pid pid, const std::vector<std::string>& names) {
+HeldModifiers KeySender::pressModifiers(Pid pid, const std::vector<std::string>& names) const {
   HeldModifiers held;
   for (const auto& name : names) {
     // Callers pass names normModifiers has accepted; anything else is simply not pressed.
     const auto it = MODIFIER_BY_NAME.find(name);
     if (it == MODIFIER_BY_NAME.end()) continue;
     held.flags |= it->second.mask;
-    post(pid, Event::flagsChanged(it->second.keycode, held.flags));
+    context_.post(pid, Event::flagsChanged(it->second.keycode, held.flags));
     held.pressed.push_back(it->second);
   }
   return held;
 }
 
-void Engine::releaseModifiers(Pid pid, HeldModifiers held) {
+void KeySender::releaseModifiers(Pid pid, HeldModifiers held) const {
   for (auto it = held.pressed.rbegin(); it != held.pressed.rend(); ++it) {
     held.flags &= ~it->mask;
-    post(pid, Event::flagsChanged(it->keycode, held.flags));
+    context_.post(pid, Event::flagsChanged(it->keycode, held.flags));
   }
 }
 
-void Engine::keyStroke(Pid pid, std::uint16_t keycode, const std::vector<std::string>& modifiers,
-                       double pauseSeconds) {
+void KeySender::keyStroke(Pid pid, std::uint16_t keycode, const std::vector<std::string>& modifiers,
+                       double pauseSeconds) const {
   HeldModifiers held = pressModifiers(pid, modifiers);
-  post(pid, Event::keyDown(keycode, held.flags));
-  pause(pauseSeconds);
-  post(pid, Event::keyUp(keycode, held.flags));
+  context_.post(pid, Event::keyDown(keycode, held.flags));
+  context_.pause(pauseSeconds);
+  context_.post(pid, Event::keyUp(keycode, held.flags));
   releaseModifiers(pid, std::move(held));
-  pause(pauseSeconds);
+  context_.pause(pauseSeconds);
 }
 
-void Engine::holdKeyDown(Pid pid, std::uint16_t keycode, const std::vector<std::string>& modifiers,
-                         double seconds) {
+void KeySender::holdKeyDown(Pid pid, std::uint16_t keycode, const std::vector<std::string>& modifiers,
+                         double seconds) const {
   HeldModifiers held = pressModifiers(pid, modifiers);
-  post(pid, Event::keyDown(keycode, held.flags));
-  pause(seconds);
-  post(pid, Event::keyUp(keycode, held.flags));
+  context_.post(pid, Event::keyDown(keycode, held.flags));
+  context_.pause(seconds);
+  context_.post(pid, Event::keyUp(keycode, held.flags));
   releaseModifiers(pid, std::move(held));
 }
 
-bool Engine::typeChar(Pid pid, std::string_view character, std::optional<double> delay) {
-  const double d = delay.value_or(settings_.keyDelay);
+bool KeySender::typeChar(Pid pid, std::string_view character, std::optional<double> delay) const {
+  const double d = delay.value_or(context_.settings().keyDelay);
   try {
     const ResolvedKey key = resolveKey(character);
     keyStroke(pid, key.keycode, key.modifiers, d);
@@ -59,15 +55,15 @@ bool Engine::typeChar(Pid pid, std::string_view character, std::optional<double>
     Event down = Event::keyDown(0);
     Event up = Event::keyUp(0);
     down.text = up.text = std::string(character);
-    post(pid, down);
-    pause(d);
-    post(pid, up);
-    pause(d);
+    context_.post(pid, down);
+    context_.pause(d);
+    context_.post(pid, up);
+    context_.pause(d);
     return true;
   }
 }
 
-void Engine::tapModifiers(Pid pid, const std::vector<std::string>& names, double hold) {
+void KeySender::tapModifiers(Pid pid, const std::vector<std::string>& names, double hold) const {
   HeldModifiers held;
   for (const auto& name : names) {
     const auto it = MODIFIER_BY_NAME.find(name);
@@ -76,16 +72,16 @@ void Engine::tapModifiers(Pid pid, const std::vector<std::string>& names, double
       throw ToolError("Unknown modifier '" + name + "'.");
     }
     held.flags |= it->second.mask;
-    post(pid, Event::flagsChanged(it->second.keycode, held.flags));
+    context_.post(pid, Event::flagsChanged(it->second.keycode, held.flags));
     held.pressed.push_back(it->second);
   }
-  pause(hold);
+  context_.pause(hold);
   releaseModifiers(pid, std::move(held));
 }
 
-void Engine::releaseAllModifiers(Pid pid) {
+void KeySender::releaseAllModifiers(Pid pid) const {
   // Not the pressed list: this also clears modifiers latched by a key-up that was lost earlier.
-  for (const Modifier& modifier : MODIFIERS) post(pid, Event::flagsChanged(modifier.keycode, 0));
+  for (const Modifier& modifier : MODIFIERS) context_.post(pid, Event::flagsChanged(modifier.keycode, 0));
 }
 
 }  // namespace corvane

@@ -1,0 +1,31 @@
+#include "engine/EngineContext.hpp"
+
+namespace corvane {
+namespace {
+
+// Every call on an app's element gives up after this long, so a hung app cannot stall a tool
+// for more than a second per call.
+constexpr double MESSAGING_TIMEOUT = 1.0;
+
+}  // namespace
+
+void EngineContext::pause(double seconds) const {
+  if (seconds > 0) platform_.clock().sleep(seconds);
+}
+
+Element EngineContext::appElement(Pid pid) const {
+  Accessibility& ax = platform_.accessibility();
+  Element app = ax.applicationElement(pid);
+  ax.setMessagingTimeout(app, MESSAGING_TIMEOUT);
+  return app;
+}
+
+bool EngineContext::axBool(const Element& element, std::string_view attribute) const {
+  return axAs<bool>(platform_.accessibility().attribute(element, attribute)).value_or(false);
+}
+
+void EngineContext::post(Pid pid, const Event& event) const {
+  platform_.events().postToPid(pid, event);
+}
+
+}  // namespace corvane

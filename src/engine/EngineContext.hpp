@@ -1,0 +1,42 @@
+#pragma once
+// What every part of the window engine shares: the platform, the settings, the log, and the few
+// reads and waits they all make. Owned by the Engine; the parts hold a reference to it.
+
+#include <functional>
+#include <string_view>
+
+#include "keys/Config.hpp"
+#include "platform/Platform.hpp"
+
+namespace corvane {
+
+using EngineLogSink = std::function<void(std::string_view)>;
+
+class EngineContext {
+ public:
+  EngineContext(Platform& platform, Settings settings, EngineLogSink log)
+      : platform_(platform), settings_(std::move(settings)), log_(std::move(log)) {}
+
+  Platform& platform() const { return platform_; }
+  const Settings& settings() const { return settings_; }
+  void log(std::string_view line) const { log_(line); }
+
+  // A pause through the platform's clock; none unless `seconds` is greater than zero.
+  void pause(double seconds) const;
+  // The app's element with the engine's one-second messaging time-out.
+  Element appElement(Pid pid) const;
+  // A boolean attribute; false when it cannot be read or is not a boolean.
+  bool axBool(const Element& element, std::string_view attribute) const;
+  // Posts to the app's process. An event the backend cannot create is skipped and the
+  // sequence goes on.
+  void post(Pid pid, const Event& event) const;
+  // True once the shutdown has begun: pauses no longer wait.
+  bool shuttingDown() const { return platform_.clock().interrupted(); }
+
+ private:
+  Platform& platform_;
+  Settings settings_;
+  EngineLogSink log_;
+};
+
+}  // namespace corvane

@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "app/Version.hpp"
@@ -26,13 +28,20 @@ std::function<void()>& restoreStep() {
 void setShutdownRestore(std::function<void()> restore) { restoreStep() = std::move(restore); }
 
 void shutdown(MCPServer& server, int status) {
+  // The first caller ends the process; a second one (the main thread finding the loop stopped
+  // by the signal thread) waits for that, as every signal is blocked in every thread.
+  static std::atomic<bool> started{false};
+  if (started.exchange(true)) {
+    for (;;) ::pause();
+  }
   // No line starts from here on, and the pauses of a running call end at once, so the call
   // stops early, lets go of what it pressed and is answered before the lock comes free.
-  server.beginShutdown();
   Clock& clock = processPlatform().clock();
+  server.beginShutdown();
   clock.interrupt();
-  server.lock.lock();  // never released: the process ends while holding it
-  clock.resume();      // the restore step paces its own events
+  std::unique_lock<std::mutex> held = server.stop();
+  held.release();  // never given back: the process ends while holding it
+  clock.resume();  // the restore step paces its own events
   if (restoreStep()) restoreStep()();
   std::fflush(stdout);
   std::fflush(stderr);
@@ -56,12 +65,11 @@ void runServerRole(MCPServer& server, const std::string& responsible) {
   installShutdownSignals(server);
   log("starting v" + std::string(serverVersion) + "; default_app='" + Config::defaultApp() +
       "' activate=" + (Config::activate() ? "True" : "False") + " responsible=" + responsible);
-  server.onOutputClosed = [&server] {
-    log("stdout closed; exiting");
-    shutdown(server, 0);
-  };
-  server.run();
-  log("stdin closed; exiting");
+  switch (server.run()) {
+    case MCPServer::StopReason::inputEnded: log("stdin closed; exiting"); break;
+    case MCPServer::StopReason::outputClosed: log("stdout closed; exiting"); break;
+    case MCPServer::StopReason::shuttingDown: break;  // the signal thread is ending the process
+  }
   shutdown(server, 0);
 }
 

@@ -13,11 +13,7 @@
 namespace corvane {
 
 MCPServer::MCPServer(std::string name, std::string version, std::string instructions)
-    : onOutputClosed([] {
-        log("stdout closed; exiting");
-        std::_Exit(0);
-      }),
-      name_(std::move(name)),
+    : name_(std::move(name)),
       version_(std::move(version)),
       instructions_(std::move(instructions)) {}
 
@@ -27,29 +23,39 @@ void MCPServer::registerTool(Tool tool) {
   tools_.insert_or_assign(std::move(key), std::move(tool));
 }
 
-void MCPServer::run(int inFd, int outFd) {
+MCPServer::StopReason MCPServer::run(int inFd, int outFd) {
   LineReader reader(inFd);
   while (!stopping()) {
     const auto line = reader.next();
-    if (!line) return;
-    handleLine(*line, outFd);
+    if (!line) return stopping() ? StopReason::shuttingDown : StopReason::inputEnded;
+    if (!handleLine(*line, outFd)) return StopReason::outputClosed;
   }
+  return StopReason::shuttingDown;
 }
+
+std::unique_lock<std::mutex> MCPServer::stop() {
+  beginShutdown();
+  return std::unique_lock<std::mutex>(lock_);
+}
+
+bool MCPServer::busy() const { return handling_.load(); }
 
 void MCPServer::beginShutdown() { stopping_.store(true); }
 
-void MCPServer::handleLine(const LineReader::Line& line, int outFd) {
+bool MCPServer::handleLine(const LineReader::Line& line, int outFd) {
   // The answer is written before the lock is let go: a shutdown waiting for the lock must not
   // end the process between a tool call finishing and its answer leaving.
-  std::unique_lock<std::mutex> held(lock);
+  std::unique_lock<std::mutex> held(lock_);
   // The lock is not fair: this thread may win it back from a shutdown that is already waiting.
-  if (stopping()) return;
+  if (stopping()) return true;
+  const Handling handling(handling_);
   // A line over the limit was never held whole; it is answered as text that does not parse.
   const auto response =
       line.tooLong ? std::optional(errorResponse(nullptr, -32700, "Parse error")) : respond(line.text);
   const bool written = !response || writeLine(*response, outFd);
   held.unlock();
   if (!written && onOutputClosed) onOutputClosed();
+  return written;
 }
 
 std::optional<JSON> MCPServer::respond(std::string_view raw) {
@@ -71,7 +77,8 @@ std::optional<JSON> MCPServer::respond(std::string_view raw) {
 }
 
 std::optional<JSON> MCPServer::handle(const JSON& message) {
-  std::lock_guard<std::mutex> held(lock);
+  std::lock_guard<std::mutex> held(lock_);
+  const Handling handling(handling_);
   return dispatch(message);
 }
 

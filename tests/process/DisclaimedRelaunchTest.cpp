@@ -195,7 +195,7 @@ TEST_F(RelaunchDesktop, TerminationSignalsToTheParentReachTheCopy) {
     const auto end = server.waitKeepingStdinOpen();
     EXPECT_EQ(end.signal, 0) << sig;
     EXPECT_EQ(end.status, 0) << sig;
-    EXPECT_EQ(end.err.find("stdin closed"), std::string::npos) << sig;
+    EXPECT_EQ(end.err.find("stdin closed"), std::string::npos) << sig << "\n" << end.err;
   }
 }
 

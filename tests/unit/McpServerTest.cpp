@@ -135,14 +135,15 @@ TEST_F(McpServerTest, SecondRegistrationReplacesInPlace) {
 TEST_F(McpServerTest, ToolCallsHoldTheLock) {
   bool lockedDuringCall = false;
   server.registerTool(toolReturning("probe", [&](const Args&) {
-    lockedDuringCall = !server.lock.try_lock();
-    if (!lockedDuringCall) server.lock.unlock();
+    lockedDuringCall = server.busy();
     return JSON("ok");
   }));
   call(JSON::object({{"name", "probe"}}));
   EXPECT_TRUE(lockedDuringCall);
-  ASSERT_TRUE(server.lock.try_lock());  // released afterwards
-  server.lock.unlock();
+  EXPECT_FALSE(server.busy());  // released afterwards
+  const auto held = server.stop();  // so a shutdown gets it at once
+  EXPECT_TRUE(held.owns_lock());
+  EXPECT_TRUE(server.stopping());
 }
 
 // Runs the loop over `input` and returns everything written.
@@ -260,6 +261,45 @@ TEST_F(McpServerTest, NothingStartsOnceTheShutdownHasBegun) {
   EXPECT_EQ(written,
             "[{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":\"stopping\","
             "\"type\":\"text\"}],\"isError\":false}}]\n");
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST_F(McpServerTest, RunSaysWhyItStoppedAndNeverEndsTheProcess) {
+  server.registerTool(toolReturning("stop", [&](const Args&) {
+    server.beginShutdown();
+    return JSON("stopping");
+  }));
+  const std::string ping = "{\"id\":1,\"method\":\"ping\"}\n";
+  const std::string stop = "{\"id\":2,\"method\":\"tools/call\",\"params\":{\"name\":\"stop\"}}\n";
+  signal(SIGPIPE, SIG_IGN);
+  struct Case {
+    const char* name;
+    std::string input;
+    bool readerGone;
+    MCPServer::StopReason reason;
+  };
+  const Case cases[] = {
+      {"input ends", ping + ping, false, MCPServer::StopReason::inputEnded},
+      {"nobody reads the answers", ping + ping, true, MCPServer::StopReason::outputClosed},
+      {"a shutdown begins", stop + ping, false, MCPServer::StopReason::shuttingDown},
+  };
+  for (const Case& c : cases) {  // the shutdown comes last: it is for good
+    const int in = memfd_create("in", 0);
+    ASSERT_TRUE(writeAll(in, c.input));
+    lseek(in, 0, SEEK_SET);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    if (c.readerGone) close(out[0]);
+    EXPECT_EQ(server.run(in, out[1]), c.reason) << c.name;
+    close(in);
+    close(out[1]);
+    if (!c.readerGone) close(out[0]);
+  }
 }
 
 }  // namespace

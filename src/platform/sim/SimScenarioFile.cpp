@@ -8,7 +8,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string_view>
 
@@ -421,19 +420,10 @@ Scenario loadScenarioFile(const std::string& path) {
   if (static_cast<std::streamsize>(text.size()) > MAX_FILE_BYTES) {
     throw ScenarioError("the file is larger than 16 MB; a scenario is a small hand-written file");
   }
-  const auto document = readJSON(text, ReadMode::containerOnly);
-  if (!document) {
-    // Our reader says only that it failed; the JSON library says where.
-    try {
-      [[maybe_unused]] const auto tree = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-      std::string message = e.what();
-      if (const size_t close = message.find("] "); message.starts_with("[json.exception") &&
-                                                   close != std::string::npos) {
-        message.erase(0, close + 2);
-      }
-      throw ScenarioError("not valid JSON: " + message);
-    }
+  std::string problem;
+  const auto document = readJSON(text, problem);
+  if (!document) throw ScenarioError("not valid JSON: " + problem);
+  if (!document->isObject() && !document->isArray()) {
     throw ScenarioError("not valid JSON: the scenario must be a JSON object");
   }
   Scenario s = parseScenario(*document);

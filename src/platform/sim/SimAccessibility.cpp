@@ -34,7 +34,9 @@ Element makeElement(ElementKind kind, Pid pid, WindowSerial window, size_t child
   return Element(std::make_shared<SimElement>(kind, pid, window, child, timeout));
 }
 
-SimElement* simElement(const Element& element) { return dynamic_cast<SimElement*>(element.handle()); }
+SimElement* simElement(const Element& element) {
+  return dynamic_cast<SimElement*>(element.handle());
+}
 
 bool listed(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();

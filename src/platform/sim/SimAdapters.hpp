@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Platform.hpp"
@@ -85,7 +86,8 @@ class SimCapture final : public Capture {
 
 class SimProcessIdentity final : public ProcessIdentity {
  public:
-  SimProcessIdentity(SimEntrance world, std::string argv0) : world_(world), argv0_(std::move(argv0)) {}
+  SimProcessIdentity(SimEntrance world, std::string argv0)
+      : world_(world), argv0_(std::move(argv0)) {}
   Pid ownPid() override;
   std::optional<Pid> responsiblePid(Pid pid) override;
   std::optional<std::string> pidPath(Pid pid) override;

@@ -1,5 +1,7 @@
 #include "platform/sim/SimTimeline.hpp"
 
+#include <type_traits>
+
 namespace corvane::sim {
 
 Change toChange(const TimelineAction& a) {
@@ -29,6 +31,10 @@ Names namesOf(const ChangeKind& what) {
   return std::visit([](const auto& c) { return std::decay_t<decltype(c)>::NAMES; }, what);
 }
 
+const char* changeName(const ChangeKind& what) {
+  return std::visit([](const auto& c) { return std::decay_t<decltype(c)>::NAME; }, what);
+}
+
 Names namesOf(TimelineAction::Kind kind) {
   TimelineAction probe;
   probe.kind = kind;
@@ -36,8 +42,7 @@ Names namesOf(TimelineAction::Kind kind) {
 }
 
 JSON::Object describeChange(const Change& c) {
-  JSON::Object m{{"action", JSON(std::visit([](const auto& w) { return std::decay_t<decltype(w)>::NAME; },
-                                            c.what))}};
+  JSON::Object m{{"action", JSON(changeName(c.what))}};
   if (namesOf(c.what) != Names::nothing) m["pid"] = JSON(c.pid);
   if (!c.window.empty()) m["window"] = JSON(c.window);
   std::visit(Overloaded{

@@ -99,6 +99,8 @@ Change toChange(const TimelineAction& action);
 // world all ask here.
 Names namesOf(const ChangeKind& what);
 Names namesOf(TimelineAction::Kind kind);
+// The action's name in scenario files and the journal.
+const char* changeName(const ChangeKind& what);
 
 // The journal's `timeline` line for the change, but for `done`.
 JSON::Object describeChange(const Change& change);

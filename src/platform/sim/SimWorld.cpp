@@ -35,7 +35,8 @@ SimWorld::SimWorld(Scenario scenario, const SimOptions& options)
   cursor_ = scenario_.cursor.value_or(scenario_.screens.front().frame.centre());
   for (const auto& spec : scenario_.apps) addApp(spec, /*atLaunch=*/false);
   for (const auto& action : scenario_.timeline) {
-    Scheduled& s = timeline_.emplace_back(Scheduled{action.afterEvents, std::nullopt, toChange(action)});
+    Scheduled& s =
+        timeline_.emplace_back(Scheduled{action.afterEvents, std::nullopt, toChange(action)});
     if (action.at) s.at = toNanoseconds(*action.at);
   }
   key_ = keyWindow();
@@ -54,7 +55,9 @@ void SimWorld::write(std::string_view op, JSON::Object members) {
 
 void SimWorld::sleep(double seconds) {
   // An interrupted clock lets no more time pass in a pause, virtual or real.
-  if (seconds > 0 && std::isfinite(seconds) && !time_.interrupted()) advanceBy(toNanoseconds(seconds));
+  if (seconds > 0 && std::isfinite(seconds) && !time_.interrupted()) {
+    advanceBy(toNanoseconds(seconds));
+  }
   settle();
 }
 

@@ -37,7 +37,6 @@ class SimWorld {
   // ---- Time ----
   SimTime& time() { return time_; }
   double seconds() const { return time_.seconds(); }
-  void settle();  // runs whatever is due by now
   // A pause: zero, negative, non-finite or interrupted ones let no time pass.
   void sleep(double seconds);
   // Time a call costs whatever happens (a hung app's messaging time-out).
@@ -83,6 +82,8 @@ class SimWorld {
   void apply(const TimelineAction& action);
 
  private:
+  friend class SimEntrance;  // settling is theirs to start, and the world's own pauses
+
   struct Scheduled {
     std::optional<std::int64_t> afterEvents{};
     std::optional<std::int64_t> at{};  // nanoseconds
@@ -90,6 +91,7 @@ class SimWorld {
     bool fired = false;
   };
 
+  void settle();  // runs whatever is due by now
   void addApp(const AppSpec& spec, bool atLaunch);
   void advanceBy(std::int64_t ns);
   std::optional<std::int64_t> nextDue() const;

@@ -170,6 +170,24 @@ std::optional<JSON> readJSON(std::string_view text, ReadMode mode) {
   return fromTree(t);
 }
 
+std::optional<JSON> readJSON(std::string_view text, std::string& problem) {
+  if (nestedDeeperThan(text, MAX_JSON_NESTING)) {
+    problem = "nested deeper than " + std::to_string(MAX_JSON_NESTING) + " levels";
+    return std::nullopt;
+  }
+  try {
+    return fromTree(Tree::parse(text.begin(), text.end()));
+  } catch (const nlohmann::json::exception& e) {
+    // The library's text starts with its own error code in brackets, which helps nobody.
+    problem = e.what();
+    if (const size_t close = problem.find("] ");
+        problem.starts_with("[json.exception") && close != std::string::npos) {
+      problem.erase(0, close + 2);
+    }
+    return std::nullopt;
+  }
+}
+
 std::optional<std::string> writeJSON(const JSON& value, WriteMode mode) {
   if (mode == WriteMode::prettySortedContainer && !value.isObject() && !value.isArray())
     return std::nullopt;

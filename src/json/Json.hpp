@@ -89,6 +89,9 @@ bool nestedDeeperThan(std::string_view text, size_t limit);
 // Whole input must be one JSON value (white space around it allowed), nested at most
 // MAX_JSON_NESTING deep. No value on failure.
 std::optional<JSON> readJSON(std::string_view text, ReadMode mode = ReadMode::fragmentsAllowed);
+// The same with fragments allowed, saying on failure why in `problem` (the parser's own words,
+// with line and column), for readers that show it to a person.
+std::optional<JSON> readJSON(std::string_view text, std::string& problem);
 
 // No value when the value cannot be written: a NaN or infinite number anywhere, or a
 // non-container top level in the container-only mode.

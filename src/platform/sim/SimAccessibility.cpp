@@ -1,17 +1,21 @@
-// The simulated desktop's accessibility interface: elements for apps, windows and window
-// parts; reads, writes and actions; trust and its prompt; hung apps that spend the messaging
-// time-out on every call.
+// Accessibility over the world: elements for apps, windows and window parts; reads, writes and
+// actions, each journaled. A window's unreadable and undecodable attributes apply here, where
+// attributes are read; what a write does is the world's rule.
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
-#include "platform/sim/SimDesktop.hpp"
+#include "platform/sim/SimAdapters.hpp"
 
 namespace corvane::sim {
+namespace {
 
-class SimDesktop::SimElement final : public ElementHandle {
+enum class ElementKind { application, window, child };
+
+class SimElement final : public ElementHandle {
  public:
-  SimElement(ElementKind kind, Pid pid, std::uint64_t window, size_t child, double timeout)
+  SimElement(ElementKind kind, Pid pid, WindowSerial window, size_t child, double timeout)
       : kind(kind), pid(pid), window(window), child(child), timeout(timeout) {}
 
   bool sameElement(const ElementHandle& other) const override {
@@ -21,12 +25,18 @@ class SimDesktop::SimElement final : public ElementHandle {
 
   const ElementKind kind;
   const Pid pid;
-  const std::uint64_t window;  // for windows and their children
-  const size_t child;          // for children: the index among the window's scenario children
-  double timeout;              // the messaging time-out, seconds
+  const WindowSerial window;  // for windows and their children
+  const size_t child;         // for children: the index among the window's scenario children
+  double timeout;             // the messaging time-out, seconds
 };
 
-namespace {
+Element makeElement(ElementKind kind, Pid pid, WindowSerial window, size_t child, double timeout) {
+  return Element(std::make_shared<SimElement>(kind, pid, window, child, timeout));
+}
+
+SimElement* simElement(const Element& element) {
+  return dynamic_cast<SimElement*>(element.handle());
+}
 
 bool listed(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -44,75 +54,24 @@ JSON valueForJournal(const AXValue& value) {
   return JSON::object({{"elements", JSON(std::get<ElementList>(value).size())}});
 }
 
-}  // namespace
-
-Element SimDesktop::makeElement(ElementKind kind, Pid pid, std::uint64_t window, size_t child,
-                                double timeout) const {
-  return Element(std::make_shared<SimElement>(kind, pid, window, child, timeout));
+// False when the call cannot reach the element (untrusted, its app gone or hung, its window
+// gone); a hung app has spent the messaging time-out by then.
+bool reach(SimWorld& world, const SimElement& e, std::string_view call, std::string_view name) {
+  if (!world.reachApp(e.pid, e.timeout, call, name)) return false;
+  return e.kind == ElementKind::application || world.windows().window(e.window) != nullptr;
 }
 
-bool SimDesktop::isTrusted() {
-  settle();
-  return grants_.accessibility;
-}
-
-void SimDesktop::promptForTrust() {
-  settle();
-  grants_.accessibility = grants_.accessibility || grants_.accessibilityAfterPrompt;
-  journal_.write(seconds(), "prompt",
-                 {{"what", JSON("accessibility")}, {"granted", JSON(grants_.accessibility)}});
-}
-
-Element SimDesktop::applicationElement(Pid pid) {
-  return makeElement(ElementKind::application, pid, 0, 0, scenario_.messagingTimeout);
-}
-
-void SimDesktop::setMessagingTimeout(const Element& element, double seconds) {
-  auto* e = dynamic_cast<SimElement*>(element.handle());
-  if (!e || !(seconds >= 0) || !std::isfinite(seconds)) return;
-  // As on the Mac, zero means the system-wide default again.
-  e->timeout = seconds > 0 ? seconds : scenario_.messagingTimeout;
-}
-
-bool SimDesktop::reach(const SimElement& e, std::string_view call, std::string_view name) {
-  if (!grants_.accessibility) return false;  // the interface is closed to untrusted processes
-  const AppState* a = app(e.pid);
-  if (!a) return false;
-  if (a->spec.focus.answer == FocusAnswer::hung) {
-    journal_.write(seconds(), "axTimeout",
-                   {{"pid", JSON(e.pid)}, {"call", JSON(call)}, {"name", JSON(name)},
-                    {"cost", JSON(e.timeout)}});
-    advanceBy(std::llround(std::min(e.timeout, 1e9) * 1e9));
-    return false;
-  }
-  return e.kind == ElementKind::application || window(e.window) != nullptr;
-}
-
-std::optional<AXValue> SimDesktop::attribute(const Element& element, std::string_view name) {
-  settle();
-  auto* e = dynamic_cast<SimElement*>(element.handle());
-  if (!e || !reach(*e, "read", name)) return std::nullopt;
-  // The call may have let time pass and the timeline change the desktop: look again.
-  AppState* a = app(e->pid);
-  if (!a) return std::nullopt;
-  if (e->kind == ElementKind::application) return readApp(*e, *a, name);
-  const WindowState* w = window(e->window);
-  if (!w) return std::nullopt;
-  if (e->kind == ElementKind::window) return readWindow(*e, *w, name);
-  return readChild(*w, e->child, name);
-}
-
-std::optional<AXValue> SimDesktop::readApp(const SimElement& e, AppState& a,
-                                           std::string_view name) const {
+std::optional<AXValue> readApp(const SimWorld& world, const SimElement& e, const SimApp& a,
+                               std::string_view name) {
   if (name == "AXRole") return std::string("AXApplication");
   if (name == "AXTitle") {
     if (!a.spec.name) return std::nullopt;
     return *a.spec.name;
   }
-  if (name == "AXFrontmost") return front_ == a.spec.pid;
+  if (name == "AXFrontmost") return world.front() == a.spec.pid;
   if (name == "AXWindows" || name == "AXChildren") {
     ElementList list;
-    for (auto serial : a.windows) {
+    for (auto serial : world.windows().windowsOf(a.spec.pid)) {
       list.push_back(makeElement(ElementKind::window, a.spec.pid, serial, 0, e.timeout));
     }
     return list;
@@ -120,8 +79,8 @@ std::optional<AXValue> SimDesktop::readApp(const SimElement& e, AppState& a,
   return std::nullopt;
 }
 
-std::optional<AXValue> SimDesktop::readWindow(const SimElement& e, const WindowState& w,
-                                              std::string_view name) const {
+std::optional<AXValue> readWindow(const SimWorld& world, const SimElement& e, const SimWindow& w,
+                                  std::string_view name) {
   if (listed(w.spec.unreadable, name)) return std::nullopt;
   if (listed(w.spec.undecodable, name)) {
     // A value of the wrong kind: a truth value where text belongs, text anywhere else.
@@ -134,11 +93,11 @@ std::optional<AXValue> SimDesktop::readWindow(const SimElement& e, const WindowS
   if (name == "AXPosition") return w.spec.frame.origin();
   if (name == "AXSize") return w.spec.frame.size();
   if (name == "AXMinimized") return w.spec.minimized;
-  if (name == "AXMain") return app(w.pid)->main == w.serial;
-  if (name == "AXFocused") return keyWindow() == w.serial;
+  if (name == "AXMain") return world.isMain(w);
+  if (name == "AXFocused") return world.keyWindow() == w.serial;
   if (name == "AXChildren") {
     ElementList list;
-    const bool toolbar = toolbarShown(w);
+    const bool toolbar = world.toolbarShown(w);
     for (size_t i = 0; i < w.spec.children.size(); ++i) {
       if (!toolbar && w.spec.children[i] == "AXToolbar") continue;
       list.push_back(makeElement(ElementKind::child, w.pid, w.serial, i, e.timeout));
@@ -148,12 +107,12 @@ std::optional<AXValue> SimDesktop::readWindow(const SimElement& e, const WindowS
   return std::nullopt;
 }
 
-std::optional<AXValue> SimDesktop::readChild(const WindowState& w, size_t child,
-                                             std::string_view name) const {
+std::optional<AXValue> readChild(const SimWorld& world, const SimWindow& w, size_t child,
+                                 std::string_view name) {
   if (child >= w.spec.children.size()) return std::nullopt;
   const ChildRole& role = w.spec.children[child];
   // A hidden title bar is no element at all until it shows again.
-  if (role == "AXToolbar" && !toolbarShown(w)) return std::nullopt;
+  if (role == "AXToolbar" && !world.toolbarShown(w)) return std::nullopt;
   if (name == "AXRole") {
     if (!role) return std::nullopt;
     return *role;
@@ -162,69 +121,100 @@ std::optional<AXValue> SimDesktop::readChild(const WindowState& w, size_t child,
   return std::nullopt;
 }
 
-std::optional<std::string> SimDesktop::describeTarget(const SimElement& e, JSON::Object& out) const {
+// The journal's description of the element a write or action went to.
+void describeTarget(const SimWorld& world, const SimElement& e, JSON::Object& out) {
   out["pid"] = JSON(e.pid);
   out["element"] = JSON(e.kind == ElementKind::application ? "app"
                         : e.kind == ElementKind::window    ? "window"
                                                            : "child");
-  if (e.kind == ElementKind::application) return std::nullopt;
-  const WindowState* w = window(e.window);
+  if (e.kind == ElementKind::application) return;
+  const SimWindow* w = world.windows().window(e.window);
   out["window"] = w ? JSON(w->spec.title) : JSON();
-  return w ? std::optional<std::string>(w->spec.title) : std::nullopt;
 }
 
-bool SimDesktop::setAttribute(const Element& element, std::string_view name, const AXValue& value) {
-  settle();
-  auto* e = dynamic_cast<SimElement*>(element.handle());
+// A write's effect on the world; false when the attribute cannot be written with that value.
+bool write(SimWorld& world, const SimElement& e, std::string_view name, const AXValue& value) {
+  if (e.kind == ElementKind::application) {
+    if (name != "AXFrontmost" || value != AXValue(true)) return false;
+    world.requestFocus(e.pid, FocusRequest::activate);
+    return true;
+  }
+  if (e.kind != ElementKind::window || !world.windows().window(e.window)) return false;
+  if (name == "AXMain" && value == AXValue(true)) {
+    world.requestFocus(e.pid, FocusRequest::makeMain, e.window);
+  } else if (name == "AXMinimized" && std::holds_alternative<bool>(value)) {
+    world.setMinimized(e.window, std::get<bool>(value));
+  } else if (name == "AXPosition" && std::holds_alternative<Point>(value)) {
+    world.moveWindow(e.window, std::get<Point>(value));
+  } else if (name == "AXSize" && std::holds_alternative<Size>(value)) {
+    world.resizeWindow(e.window, std::get<Size>(value));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SimAccessibility::isTrusted() { return world_.enter().grants().accessibility; }
+
+void SimAccessibility::promptForTrust() { world_.enter().promptAccessibility(); }
+
+Element SimAccessibility::applicationElement(Pid pid) {
+  return makeElement(ElementKind::application, pid, 0, 0,
+                     world_.enter().scenario().messagingTimeout);
+}
+
+void SimAccessibility::setMessagingTimeout(const Element& element, double seconds) {
+  const SimWorld& world = world_.enter();
+  SimElement* e = simElement(element);
+  if (!e || !(seconds >= 0) || !std::isfinite(seconds)) return;
+  // As on the Mac, zero means the system-wide default again.
+  e->timeout = seconds > 0 ? seconds : world.scenario().messagingTimeout;
+}
+
+std::optional<AXValue> SimAccessibility::attribute(const Element& element, std::string_view name) {
+  SimWorld& world = world_.enter();
+  const SimElement* e = simElement(element);
+  if (!e || !reach(world, *e, "read", name)) return std::nullopt;
+  // The call may have let time pass and the timeline change the desktop: look again.
+  const SimApp* a = world.windows().app(e->pid);
+  if (!a) return std::nullopt;
+  if (e->kind == ElementKind::application) return readApp(world, *e, *a, name);
+  const SimWindow* w = world.windows().window(e->window);
+  if (!w) return std::nullopt;
+  if (e->kind == ElementKind::window) return readWindow(world, *e, *w, name);
+  return readChild(world, *w, e->child, name);
+}
+
+bool SimAccessibility::setAttribute(const Element& element, std::string_view name,
+                                    const AXValue& value) {
+  SimWorld& world = world_.enter();
+  const SimElement* e = simElement(element);
   if (!e) return false;
   JSON::Object line{{"attribute", JSON(name)}, {"value", valueForJournal(value)}};
-  describeTarget(*e, line);
-  bool ok = reach(*e, "set", name);
-  AppState* a = ok ? app(e->pid) : nullptr;
-  WindowState* w = ok && e->kind == ElementKind::window ? window(e->window) : nullptr;
-  ok = false;
-  if (a && e->kind == ElementKind::application && name == "AXFrontmost" && value == AXValue(true)) {
-    request(*a, FocusRequest::activate, 0);
-    ok = true;
-  } else if (a && w) {
-    if (name == "AXMain" && value == AXValue(true)) {
-      request(*a, FocusRequest::makeMain, w->serial);
-      ok = true;
-    } else if (name == "AXMinimized" && std::holds_alternative<bool>(value)) {
-      w->spec.minimized = std::get<bool>(value);
-      if (w->spec.minimized && a->main == w->serial) pickMain(*a);
-      if (!w->spec.minimized && !a->main) a->main = w->serial;
-      keyMayHaveChanged();
-      ok = true;
-    } else if (name == "AXPosition" && std::holds_alternative<Point>(value)) {
-      w->spec.frame.x = std::get<Point>(value).x;
-      w->spec.frame.y = std::get<Point>(value).y;
-      ok = true;
-    } else if (name == "AXSize" && std::holds_alternative<Size>(value)) {
-      w->spec.frame.width = std::get<Size>(value).width;
-      w->spec.frame.height = std::get<Size>(value).height;
-      ok = true;
-    }
-  }
+  describeTarget(world, *e, line);
+  const bool ok = reach(world, *e, "set", name) && world.windows().app(e->pid) &&
+                  write(world, *e, name, value);
   line["ok"] = JSON(ok);
-  journal_.write(seconds(), "axSet", std::move(line));
+  world.write("axSet", std::move(line));
   return ok;
 }
 
-bool SimDesktop::performAction(const Element& element, std::string_view action) {
-  settle();
-  auto* e = dynamic_cast<SimElement*>(element.handle());
+bool SimAccessibility::performAction(const Element& element, std::string_view action) {
+  SimWorld& world = world_.enter();
+  const SimElement* e = simElement(element);
   if (!e) return false;
   JSON::Object line{{"action", JSON(action)}};
-  describeTarget(*e, line);
-  bool ok = reach(*e, "action", action) && e->kind == ElementKind::window && action == "AXRaise";
+  describeTarget(world, *e, line);
+  bool ok = reach(world, *e, "action", action) && e->kind == ElementKind::window &&
+            action == "AXRaise";
   if (ok) {
-    AppState* a = app(e->pid);
-    ok = a && window(e->window);
-    if (ok) request(*a, FocusRequest::raise, e->window);
+    ok = world.windows().app(e->pid) && world.windows().window(e->window);
+    if (ok) world.requestFocus(e->pid, FocusRequest::raise, e->window);
   }
   line["ok"] = JSON(ok);
-  journal_.write(seconds(), "axAction", std::move(line));
+  world.write("axAction", std::move(line));
   return ok;
 }
 

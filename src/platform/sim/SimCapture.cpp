@@ -12,7 +12,7 @@
 #include "mcp/Log.hpp"
 #include "platform/Png.hpp"
 #include "platform/PosixProcess.hpp"
-#include "platform/sim/SimDesktop.hpp"
+#include "platform/sim/SimAdapters.hpp"
 
 namespace corvane::sim {
 namespace {
@@ -45,24 +45,53 @@ bool writeFile(const std::string& path, const std::string& bytes) {
   return ::close(fd) == 0 && ok;
 }
 
+// The model as the screen shows it: wallpaper, windows in stacking order, the cursor.
+std::string render(const SimWorld& world, const Rect& area, std::uint32_t width,
+                   std::uint32_t height, double scale) {
+  // Without the grant the system hands out the wallpaper only, as the Mac does.
+  std::vector<const SimWindow*> visible;
+  if (world.grants().screenRecording) {
+    for (auto serial : world.windows().stackingOrder()) {
+      const SimWindow& w = *world.windows().window(serial);
+      if (!w.spec.minimized) visible.push_back(&w);
+    }
+  }
+  const Rect cursorBox{world.cursor().x, world.cursor().y, CURSOR_SIZE, CURSOR_SIZE};
+  std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+  size_t at = 0;
+  for (std::uint32_t py = 0; py < height; ++py) {
+    for (std::uint32_t px = 0; px < width; ++px) {
+      const Point p{area.x + (px + 0.5) / scale, area.y + (py + 0.5) / scale};
+      Rgb colour = OFF_SCREEN;
+      for (const auto& screen : world.scenario().screens) {
+        if (screen.frame.contains(p)) colour = WALLPAPER;
+      }
+      for (const SimWindow* w : visible) {
+        if (!w->spec.frame.contains(p)) continue;
+        const bool titleBar = p.y < w->spec.frame.y + TITLE_BAR_HEIGHT && world.toolbarShown(*w);
+        colour = titleBar ? TITLE_BAR : w->spec.document ? EDITOR_PAGE : windowColour(w->serial);
+        break;
+      }
+      if (world.grants().screenRecording && cursorBox.contains(p)) colour = CURSOR;
+      pixels[at++] = colour.r;
+      pixels[at++] = colour.g;
+      pixels[at++] = colour.b;
+      pixels[at++] = 255;
+    }
+  }
+  return encodePng(width, height, pixels);
+}
+
 }  // namespace
 
-bool SimDesktop::screenCaptureGranted() {
-  settle();
-  return grants_.screenRecording;
-}
+bool SimCapture::screenCaptureGranted() { return world_.enter().grants().screenRecording; }
 
-void SimDesktop::requestScreenCapture() {
-  settle();
-  grants_.screenRecording = grants_.screenRecording || grants_.screenRecordingAfterPrompt;
-  journal_.write(seconds(), "prompt",
-                 {{"what", JSON("screenRecording")}, {"granted", JSON(grants_.screenRecording)}});
-}
+void SimCapture::requestScreenCapture() { world_.enter().promptScreenRecording(); }
 
-std::string SimDesktop::temporaryDirectory() { return posixTemporaryDirectory(); }
+std::string SimCapture::temporaryDirectory() { return posixTemporaryDirectory(); }
 
-int SimDesktop::captureRect(const Rect& requested, const std::string& path) {
-  settle();
+int SimCapture::captureRect(const Rect& requested, const std::string& path) {
+  SimWorld& world = world_.enter();
   // The capture command takes whole points.
   const Rect rect{std::trunc(requested.x), std::trunc(requested.y), std::trunc(requested.width),
                   std::trunc(requested.height)};
@@ -72,17 +101,17 @@ int SimDesktop::captureRect(const Rect& requested, const std::string& path) {
   auto finish = [&](int status, const char* result) {
     line["status"] = JSON(status);
     line["result"] = JSON(result);
-    journal_.write(seconds(), "capture", std::move(line));
+    world.write("capture", std::move(line));
     return status;
   };
 
   using O = CaptureScript::Outcome;
-  switch (captureScript_.outcome) {
+  switch (world.captureScript().outcome) {
     case O::cannotStart:
       finish(-1, "cannotStart");
       throw std::system_error(ENOENT, std::generic_category(), "cannot start the capture command");
     case O::exitStatus:
-      return finish(captureScript_.status, "exitStatus");
+      return finish(world.captureScript().status, "exitStatus");
     case O::noFile:
       return finish(0, "noFile");
     case O::emptyFile:
@@ -98,7 +127,7 @@ int SimDesktop::captureRect(const Rect& requested, const std::string& path) {
   if (!finite || rect.width < 1 || rect.height < 1) return finish(1, "empty rectangle");
   const Screen* under = nullptr;
   double best = 0;
-  for (const auto& screen : scenario_.screens) {
+  for (const auto& screen : world.scenario().screens) {
     const Rect common = intersection(screen.frame, rect);
     if (common.width * common.height > best) {
       best = common.width * common.height;
@@ -113,7 +142,7 @@ int SimDesktop::captureRect(const Rect& requested, const std::string& path) {
   const auto h = static_cast<std::uint32_t>(height);
   std::string png;
   try {
-    png = render(rect, w, h, under->scale);
+    png = render(world, rect, w, h, under->scale);
   } catch (const std::exception& e) {
     log(std::string("simulated capture failed: ") + e.what());
     return finish(1, "encoding failed");
@@ -122,42 +151,6 @@ int SimDesktop::captureRect(const Rect& requested, const std::string& path) {
   line["scale"] = JSON(under->scale);
   line["pixels"] = JSON::array({JSON(w), JSON(h)});
   return finish(0, "image");
-}
-
-std::string SimDesktop::render(const Rect& area, std::uint32_t width, std::uint32_t height,
-                               double scale) const {
-  // Without the grant the system hands out the wallpaper only, as the Mac does.
-  std::vector<const WindowState*> visible;
-  if (grants_.screenRecording) {
-    for (auto serial : stackingOrder()) {
-      const WindowState& w = windows_.at(serial);
-      if (!w.spec.minimized) visible.push_back(&w);
-    }
-  }
-  const Rect cursorBox{cursor_.x, cursor_.y, CURSOR_SIZE, CURSOR_SIZE};
-  std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-  size_t at = 0;
-  for (std::uint32_t py = 0; py < height; ++py) {
-    for (std::uint32_t px = 0; px < width; ++px) {
-      const Point p{area.x + (px + 0.5) / scale, area.y + (py + 0.5) / scale};
-      Rgb colour = OFF_SCREEN;
-      for (const auto& screen : scenario_.screens) {
-        if (screen.frame.contains(p)) colour = WALLPAPER;
-      }
-      for (const WindowState* w : visible) {
-        if (!w->spec.frame.contains(p)) continue;
-        const bool titleBar = p.y < w->spec.frame.y + TITLE_BAR_HEIGHT && toolbarShown(*w);
-        colour = titleBar ? TITLE_BAR : w->spec.document ? EDITOR_PAGE : windowColour(w->serial);
-        break;
-      }
-      if (grants_.screenRecording && cursorBox.contains(p)) colour = CURSOR;
-      pixels[at++] = colour.r;
-      pixels[at++] = colour.g;
-      pixels[at++] = colour.b;
-      pixels[at++] = 255;
-    }
-  }
-  return encodePng(width, height, pixels);
 }
 
 }  // namespace corvane::sim

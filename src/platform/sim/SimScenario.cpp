@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/sim/SimModifiers.hpp"
+#include "platform/sim/SimTimeline.hpp"
 
 namespace corvane::sim {
 namespace {
@@ -122,12 +123,11 @@ void validateScenario(const Scenario& s) {
       }
       continue;
     }
-    if (a.kind == K::capture) continue;
+    const Names names = namesOf(a.kind);
+    if (names == Names::nothing) continue;
     AppSpec* app = findApp(a.pid);
     if (!app) throw ScenarioError(where + ".pid: no app has pid " + std::to_string(a.pid));
-    const bool needsWindow = a.kind == K::close || a.kind == K::resize || a.kind == K::move ||
-                             a.kind == K::retitle || a.kind == K::minimize;
-    if (needsWindow && !windowNamed(*app, a.window)) {
+    if (names == Names::window && !windowNamed(*app, a.window)) {
       throw ScenarioError(where + ".window: app " + std::to_string(a.pid) + " has no window '" +
                           a.window + "'");
     }

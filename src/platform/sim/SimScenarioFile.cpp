@@ -8,9 +8,10 @@
 #include <fstream>
 #include <initializer_list>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string_view>
+
+#include "platform/sim/SimTimeline.hpp"
 
 namespace corvane::sim {
 namespace {
@@ -301,21 +302,19 @@ TimelineAction readAction(const JSON& value, const std::string& where) {
                         {"grant", K::grant},
                         {"capture", K::capture},
                         {"focus", K::focus}});
-  switch (a.kind) {
-    case K::launch:
-      if (const JSON* app = r.find("app")) a.newApp = readApp(*app, r.where("app"));
-      return a;
-    case K::grant:
-      if (r.find("accessibility")) a.accessibility = r.boolean("accessibility", false);
-      if (r.find("screenRecording")) a.screenRecording = r.boolean("screenRecording", false);
-      return a;
-    case K::capture:
-      if (!r.find("capture")) fail(r.where("capture"), "missing");
-      a.capture = readCapture(*r.find("capture"), r.where("capture"));
-      return a;
-    default:
-      break;
+  if (a.kind == K::launch) {
+    if (const JSON* app = r.find("app")) a.newApp = readApp(*app, r.where("app"));
   }
+  if (a.kind == K::grant) {
+    if (r.find("accessibility")) a.accessibility = r.boolean("accessibility", false);
+    if (r.find("screenRecording")) a.screenRecording = r.boolean("screenRecording", false);
+  }
+  if (a.kind == K::capture) {
+    if (!r.find("capture")) fail(r.where("capture"), "missing");
+    a.capture = readCapture(*r.find("capture"), r.where("capture"));
+  }
+  const Names names = namesOf(a.kind);
+  if (names == Names::nothing) return a;
   a.pid = r.pid("pid");
   if (a.kind == K::focus) {
     if (!r.find("focus")) fail(r.where("focus"), "missing");
@@ -324,9 +323,7 @@ TimelineAction readAction(const JSON& value, const std::string& where) {
   if (a.kind == K::open) {
     if (const JSON* w = r.find("window")) a.newWindow = readWindow(*w, r.where("window"));
   } else {
-    const bool needsWindow = a.kind == K::close || a.kind == K::resize || a.kind == K::move ||
-                             a.kind == K::retitle || a.kind == K::minimize;
-    if (needsWindow && !r.find("window")) fail(r.where("window"), "missing");
+    if (names == Names::window && !r.find("window")) fail(r.where("window"), "missing");
     a.window = r.text("window", "");
   }
   if (a.kind == K::resize) {
@@ -421,19 +418,10 @@ Scenario loadScenarioFile(const std::string& path) {
   if (static_cast<std::streamsize>(text.size()) > MAX_FILE_BYTES) {
     throw ScenarioError("the file is larger than 16 MB; a scenario is a small hand-written file");
   }
-  const auto document = readJSON(text, ReadMode::containerOnly);
-  if (!document) {
-    // Our reader says only that it failed; the JSON library says where.
-    try {
-      [[maybe_unused]] const auto tree = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-      std::string message = e.what();
-      if (const size_t close = message.find("] "); message.starts_with("[json.exception") &&
-                                                   close != std::string::npos) {
-        message.erase(0, close + 2);
-      }
-      throw ScenarioError("not valid JSON: " + message);
-    }
+  std::string problem;
+  const auto document = readJSON(text, problem);
+  if (!document) throw ScenarioError("not valid JSON: " + problem);
+  if (!document->isObject() && !document->isArray()) {
     throw ScenarioError("not valid JSON: the scenario must be a JSON object");
   }
   Scenario s = parseScenario(*document);

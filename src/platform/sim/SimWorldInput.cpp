@@ -1,13 +1,12 @@
-// The simulated desktop's input: posted events go to the journal and then act on the model —
-// the mirroring app's activation chord, typing into an editor window, the cursor — and count
-// towards the timeline.
+// What posted events do to the world: the mirroring app's activation chord, typing into an
+// editor window, the cursor, and the count the timeline waits for.
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "platform/sim/SimDesktop.hpp"
 #include "platform/sim/SimModifiers.hpp"
+#include "platform/sim/SimWorld.hpp"
 
 namespace corvane::sim {
 namespace {
@@ -48,72 +47,43 @@ void eraseLastCharacter(std::string& text) {
 
 }  // namespace
 
-bool SimDesktop::postToPid(Pid pid, const Event& event) { return post(pid, event); }
-
-bool SimDesktop::postToSystem(const Event& event) { return post(std::nullopt, event); }
-
-void SimDesktop::warpCursor(Point point) {
-  settle();
-  journal_.write(seconds(), "warp", {{"x", journalNumber(point.x)}, {"y", journalNumber(point.y)}});
-  if (std::isfinite(point.x) && std::isfinite(point.y)) cursor_ = point;
-}
-
-bool SimDesktop::refused(const Event& event) const {
+bool SimWorld::refuses(const Event& event) const {
   const char* kind = event.isKeyboard() ? "keyboard" : event.isScroll() ? "scroll" : "mouse";
   return std::find(scenario_.refuseEvents.begin(), scenario_.refuseEvents.end(), kind) !=
          scenario_.refuseEvents.end();
 }
 
-bool SimDesktop::post(std::optional<Pid> pid, const Event& event) {
-  settle();
-  if (refused(event)) return false;
-  JSON::Object line{{"to", pid ? JSON(*pid) : JSON("hid")},
-                    {"type", JSON(static_cast<std::uint32_t>(event.type))}};
-  if (event.isKeyboard()) {
-    line["key"] = JSON(event.keyCode);
-    line["flags"] = JSON(event.flags);
-    if (!event.text.empty()) line["text"] = JSON(event.text);
-  } else {
-    if (event.flags) line["flags"] = JSON(event.flags);
-    if (event.location) {
-      line["x"] = journalNumber(event.location->x);
-      line["y"] = journalNumber(event.location->y);
-    }
-  }
-  if (event.isMouse()) {
-    line["button"] = JSON(event.button);
-    if (event.deltaX) line["dx"] = JSON(*event.deltaX);
-    if (event.deltaY) line["dy"] = JSON(*event.deltaY);
-    if (event.clickState) line["click"] = JSON(*event.clickState);
-  }
-  if (event.isScroll()) {
-    line["wheel1"] = JSON(event.wheel1);
-    line["wheel2"] = JSON(event.wheel2);
-  }
-  journal_.write(seconds(), "post", std::move(line));
-
+void SimWorld::deliver(std::optional<Pid> pid, const Event& event) {
   // Without the grant the system drops synthesised input: the journal shows what was sent,
   // the desktop does not change.
   if (grants_.accessibility) {
     if (event.isKeyboard()) {
       // Keys sent to the system stream go to the app in front.
       const std::optional<Pid> to = pid ? pid : front_;
-      if (AppState* a = to ? app(*to) : nullptr) deliverKeyboard(*a, event);
+      if (SimApp* a = to ? windows_.app(*to) : nullptr) {
+        if (a->spec.mirror) trackChord(*a, event);
+        if (event.type == EventType::keyDown) typeInto(*a, event);
+      }
     } else if (event.isMouse() && !pid && event.location && std::isfinite(event.location->x) &&
                std::isfinite(event.location->y)) {
       cursor_ = *event.location;  // hardware-level pointer events carry the cursor along
     }
   }
-  afterEventPosted();
-  return true;
+  ++posted_;
+  for (auto& s : timeline_) {
+    if (!s.fired && s.afterEvents && *s.afterEvents <= posted_) {
+      s.fired = true;
+      run(s.change);
+    }
+  }
 }
 
-void SimDesktop::deliverKeyboard(AppState& a, const Event& event) {
-  if (a.spec.mirror) trackChord(a, event);
-  if (event.type == EventType::keyDown) typeInto(a, event);
+void SimWorld::warpCursor(Point point) {
+  write("warp", {{"x", journalNumber(point.x)}, {"y", journalNumber(point.y)}});
+  if (std::isfinite(point.x) && std::isfinite(point.y)) cursor_ = point;
 }
 
-void SimDesktop::trackChord(AppState& a, const Event& event) {
+void SimWorld::trackChord(SimApp& a, const Event& event) {
   if (event.type == EventType::keyDown) {
     // Another key joined in: a shortcut, not the chord, until every modifier is up again.
     a.chordWindow.reset();
@@ -130,7 +100,7 @@ void SimDesktop::trackChord(AppState& a, const Event& event) {
   }
   const auto key = keyWindow();
   if (held == chordFlags_) {
-    const WindowState* w = key ? window(*key) : nullptr;
+    const SimWindow* w = key ? windows_.window(*key) : nullptr;
     if (!a.chordSpoiled && w && w->pid == a.spec.pid && w->mirror) a.chordWindow = *key;
     return;
   }
@@ -140,16 +110,15 @@ void SimDesktop::trackChord(AppState& a, const Event& event) {
   // All released: the chord counts when its window stayed key from press to release.
   const auto armed = *std::exchange(a.chordWindow, std::nullopt);
   if (key != armed) return;
-  WindowState& w = windows_.at(armed);
+  SimWindow& w = *windows_.window(armed);
   w.mouseMode = !w.mouseMode;
-  journal_.write(seconds(), "mouseMode",
-                 {{"pid", JSON(w.pid)}, {"window", JSON(w.spec.title)}, {"on", JSON(w.mouseMode)},
-                  {"why", JSON("chord")}});
+  write("mouseMode", {{"pid", JSON(w.pid)}, {"window", JSON(w.spec.title)},
+                      {"on", JSON(w.mouseMode)}, {"why", JSON("chord")}});
 }
 
-void SimDesktop::typeInto(AppState& a, const Event& event) {
+void SimWorld::typeInto(SimApp& a, const Event& event) {
   if (!a.main) return;
-  WindowState& w = windows_.at(*a.main);
+  SimWindow& w = *windows_.window(*a.main);
   if (!w.spec.document || w.spec.minimized) return;
   if (event.flags & (EventFlag::command | EventFlag::control)) return;  // a shortcut
   std::string& text = *w.spec.document;
@@ -162,16 +131,7 @@ void SimDesktop::typeInto(AppState& a, const Event& event) {
   } else {
     return;
   }
-  journal_.write(seconds(), "document",
-                 {{"pid", JSON(w.pid)}, {"window", JSON(w.spec.title)}, {"text", JSON(text)}});
-}
-
-void SimDesktop::afterEventPosted() {
-  ++posted_;
-  for (size_t i = 0; i < scenario_.timeline.size(); ++i) {
-    const auto& after = scenario_.timeline[i].afterEvents;
-    if (!fired_[i] && after && *after <= posted_) runTimeline(i);
-  }
+  write("document", {{"pid", JSON(w.pid)}, {"window", JSON(w.spec.title)}, {"text", JSON(text)}});
 }
 
 }  // namespace corvane::sim

@@ -1,0 +1,115 @@
+#pragma once
+// One thin adapter per platform group over the simulated desktop's world (SimWorld.hpp). Each
+// reaches the world only through SimEntrance, so every call first lets whatever has fallen due
+// happen; each translates its group's calls into the world's rules and writes its group's
+// journal lines. They are declared together because each is a handful of lines; each has its
+// own .cpp.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Platform.hpp"
+#include "platform/sim/SimOptions.hpp"
+#include "platform/sim/SimWorld.hpp"
+
+namespace corvane::sim {
+
+class SimClock final : public Clock {
+ public:
+  SimClock(SimEntrance world, SimTime& time) : world_(world), time_(time) {}
+  double uptime() override;
+  void sleep(double seconds) override;
+  // From any thread: these touch only the clock's flag, never the world.
+  void interrupt() override { time_.interrupt(); }
+  void resume() override { time_.resume(); }
+  bool interrupted() const override { return time_.interrupted(); }
+
+ private:
+  SimEntrance world_;
+  SimTime& time_;
+};
+
+// Elements for apps, windows and window parts; reads, writes and actions. Unreadable and
+// undecodable attributes are applied here, where attributes are read.
+class SimAccessibility final : public Accessibility {
+ public:
+  explicit SimAccessibility(SimEntrance world) : world_(world) {}
+  bool isTrusted() override;
+  void promptForTrust() override;
+  Element applicationElement(Pid pid) override;
+  void setMessagingTimeout(const Element& element, double seconds) override;
+  std::optional<AXValue> attribute(const Element& element, std::string_view name) override;
+  bool setAttribute(const Element& element, std::string_view name, const AXValue& value) override;
+  bool performAction(const Element& element, std::string_view action) override;
+
+ private:
+  SimEntrance world_;
+};
+
+class SimWindowServer final : public WindowServer {
+ public:
+  explicit SimWindowServer(SimEntrance world) : world_(world) {}
+  std::vector<WindowInfo> windowList() override;
+  std::optional<RunningApp> runningApp(Pid pid) override;
+  std::vector<Screen> screens() override;
+
+ private:
+  SimEntrance world_;
+};
+
+class SimEvents final : public Events {
+ public:
+  explicit SimEvents(SimEntrance world) : world_(world) {}
+  bool postToPid(Pid pid, const Event& event) override;
+  bool postToSystem(const Event& event) override;
+  void warpCursor(Point point) override;
+
+ private:
+  bool post(std::optional<Pid> pid, const Event& event);
+  SimEntrance world_;
+};
+
+// A real PNG drawn from the world, or the failure the capture script says.
+class SimCapture final : public Capture {
+ public:
+  explicit SimCapture(SimEntrance world) : world_(world) {}
+  bool screenCaptureGranted() override;
+  void requestScreenCapture() override;
+  std::string temporaryDirectory() override;
+  int captureRect(const Rect& rect, const std::string& path) override;
+
+ private:
+  SimEntrance world_;
+};
+
+class SimProcessIdentity final : public ProcessIdentity {
+ public:
+  SimProcessIdentity(SimEntrance world, std::string argv0)
+      : world_(world), argv0_(std::move(argv0)) {}
+  Pid ownPid() override;
+  std::optional<Pid> responsiblePid(Pid pid) override;
+  std::optional<std::string> pidPath(Pid pid) override;
+  std::string executablePath() override;
+  std::optional<std::string> mainBundleId() override;
+  bool canDisclaim() override;
+  SpawnResult spawnDisclaimed(const std::string& path, const std::vector<std::string>& argv,
+                              const std::vector<std::string>& environment) override;
+
+ private:
+  SimEntrance world_;
+  std::string argv0_;
+};
+
+class SimDesktopServices final : public Desktop {
+ public:
+  explicit SimDesktopServices(SimEntrance world) : world_(world) {}
+  bool setPasteboardText(const std::string& text) override;
+  bool openURL(const std::string& url) override;
+
+ private:
+  SimEntrance world_;
+};
+
+}  // namespace corvane::sim

@@ -9,9 +9,10 @@
 #include <cmath>
 #include <system_error>
 
+#include "base/WriteAll.hpp"
 #include "mcp/Log.hpp"
 #include "platform/Png.hpp"
-#include "platform/PosixProcess.hpp"
+#include "platform/SystemProcess.hpp"
 #include "platform/sim/SimDesktop.hpp"
 
 namespace corvane::sim {
@@ -59,7 +60,7 @@ void SimDesktop::requestScreenCapture() {
                  {{"what", JSON("screenRecording")}, {"granted", JSON(grants_.screenRecording)}});
 }
 
-std::string SimDesktop::temporaryDirectory() { return posixTemporaryDirectory(); }
+std::string SimDesktop::temporaryDirectory() { return os::temporaryDirectory(); }
 
 int SimDesktop::captureRect(const Rect& requested, const std::string& path) {
   settle();

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/Platform.hpp"
-#include "platform/PosixClock.hpp"
+#include "platform/SystemClock.hpp"
 #include "platform/sim/SimJournal.hpp"
 #include "platform/sim/SimScenario.hpp"
 
@@ -195,7 +195,7 @@ class SimDesktop final : public Platform,
   Scenario scenario_;  // what does not change: screens, chord, responsible, options of the run
   SimOptions options_;
   SimJournal journal_;
-  mutable PosixClock realClock_;  // reading the time changes nothing
+  mutable SystemClock realClock_;  // reading the time changes nothing
   double realStart_ = 0;
   std::int64_t virtualNow_ = 0;
 

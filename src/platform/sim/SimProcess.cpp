@@ -6,7 +6,8 @@
 
 #include <cerrno>
 
-#include "platform/PosixProcess.hpp"
+#include "base/ExecutablePath.hpp"
+#include "platform/SystemProcess.hpp"
 #include "platform/sim/SimDesktop.hpp"
 
 
@@ -40,7 +41,7 @@ std::optional<std::string> SimDesktop::pidPath(Pid pid) {
   return std::nullopt;
 }
 
-std::string SimDesktop::executablePath() { return posixExecutablePath(options_.argv0); }
+std::string SimDesktop::executablePath() { return corvane::executablePath(options_.argv0); }
 
 std::optional<std::string> SimDesktop::mainBundleId() { return scenario_.mainBundleId; }
 
@@ -62,7 +63,7 @@ SpawnResult SimDesktop::spawnDisclaimed(const std::string& path, const std::vect
     // desktop that it now answers for itself.
     std::vector<std::string> env = environment;
     env.push_back(std::string(SIM_DISCLAIMED_VARIABLE) + "=1");
-    result = posixSpawnProgram(path, argv, env);
+    result = os::spawnProgram(path, argv, env);
   }
   if (result.pid > 0) line["pid"] = JSON(result.pid);
   else line["error"] = JSON(result.error);

@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/WriteAll.hpp"
 #include "engine/Engine.hpp"
-#include "mcp/Log.hpp"
 #include "mcp/McpServer.hpp"
 #include "platform/sim/SimDesktop.hpp"
 #include "text/Unicode.hpp"

@@ -13,7 +13,7 @@
 #include "keys/Config.hpp"
 #include "mcp/Log.hpp"
 #include "platform/Platform.hpp"
-#include "platform/PosixProcess.hpp"
+#include "platform/SystemProcess.hpp"
 
 namespace corvane {
 namespace {
@@ -51,7 +51,7 @@ void shutdown(MCPServer& server, int status) {
 void installShutdownSignals(MCPServer& server) {
   signal(SIGPIPE, SIG_IGN);
   // Blocked signals no longer end the process; the waiting thread picks them up instead.
-  const sigset_t set = terminationSignals();
+  const sigset_t set = os::terminationSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   std::thread([&server, set] {
     int received = 0;

@@ -35,8 +35,16 @@ struct SpawnSetup {
 ChildResult runCollectingOutput(const std::string& executable,
                                 const std::vector<std::string>& arguments) {
   int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0)
+  if (pipe(pipeFds) != 0)
     throw std::system_error(errno, std::generic_category(), "cannot start " + executable);
+  // Close-on-exec, so that only the child's dup2 copies outlive the spawn. Set after pipe()
+  // rather than atomically (pipe2 is not POSIX): no other thread of ours spawns meanwhile.
+  if (fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC) != 0 || fcntl(pipeFds[1], F_SETFD, FD_CLOEXEC) != 0) {
+    const int error = errno;
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    throw std::system_error(error, std::generic_category(), "cannot start " + executable);
+  }
 
   SpawnSetup setup;
   posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);

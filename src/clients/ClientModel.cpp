@@ -1,6 +1,6 @@
 #include "clients/ClientModel.hpp"
 
-#include "disclaim/ExecutablePath.hpp"
+#include "base/ExecutablePath.hpp"
 #include "text/Unicode.hpp"
 
 namespace corvane {

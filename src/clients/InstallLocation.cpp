@@ -1,7 +1,7 @@
 #include "clients/InstallLocation.hpp"
 
+#include "base/ExecutablePath.hpp"
 #include "clients/Home.hpp"
-#include "disclaim/ExecutablePath.hpp"
 
 namespace corvane {
 

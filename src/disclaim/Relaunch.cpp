@@ -10,10 +10,10 @@
 #include <cstring>
 #include <thread>
 
-#include "disclaim/ExecutablePath.hpp"
+#include "base/ExecutablePath.hpp"
 #include "mcp/Log.hpp"
-#include "platform/PosixProcess.hpp"
 #include "platform/Platform.hpp"
+#include "platform/SystemProcess.hpp"
 
 namespace corvane {
 namespace {
@@ -74,7 +74,7 @@ void relaunchDisclaimedIfNeeded(const std::vector<std::string>& argv, const Envi
   // Blocked from before the spawn, so a signal that arrives while the forwarder starts waits
   // for it instead of ending this process and orphaning the copy. The copy itself starts with
   // nothing blocked (ProcessIdentity::spawnDisclaimed).
-  const sigset_t forwarded = terminationSignals();
+  const sigset_t forwarded = os::terminationSignals();
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &forwarded, &previous);
   // A launcher that ignores SIGCHLD would have the copy reaped behind our back, and its status

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "keys/Config.hpp"
+#include "base/Environment.hpp"
 #include "platform/ProcessIdentity.hpp"
 
 namespace corvane {

@@ -3,8 +3,6 @@
 #include "text/Numbers.hpp"
 #include "text/Unicode.hpp"
 
-extern char** environ;
-
 namespace corvane {
 namespace {
 
@@ -49,17 +47,6 @@ Settings readSettings(const Environment& env) {
   s.activateChord = textSetting(env, "KEYS_ACTIVATE_CHORD", "ctrl+option");
   s.chordApps = appList(env, "KEYS_ACTIVATE_CHORD_APPS");
   return s;
-}
-
-Environment environmentSnapshot() {
-  Environment env;
-  for (char** entry = environ; entry && *entry; ++entry) {
-    const std::string_view text(*entry);
-    const size_t eq = text.find('=');
-    if (eq == std::string_view::npos) continue;
-    env.emplace(std::string(text.substr(0, eq)), std::string(text.substr(eq + 1)));
-  }
-  return env;
 }
 
 const Environment& Config::env() {

@@ -2,14 +2,13 @@
 // The eight settings, read from the environment once and fixed for the life of the process.
 // Every other module reads settings here and never looks at the environment itself.
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace corvane {
+#include "base/Environment.hpp"
 
-using Environment = std::map<std::string, std::string, std::less<>>;
+namespace corvane {
 
 struct Settings {
   std::string defaultApp;
@@ -24,9 +23,6 @@ struct Settings {
 
 // Computes every setting from an environment snapshot (pure; used by Config and by tests).
 Settings readSettings(const Environment& env);
-
-// The process environment as a map.
-Environment environmentSnapshot();
 
 // Process-wide settings: the snapshot is taken at the first read, thread-safely, and kept.
 class Config {

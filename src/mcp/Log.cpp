@@ -1,24 +1,13 @@
 #include "mcp/Log.hpp"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
 
-namespace corvane {
+#include "base/WriteAll.hpp"
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
+namespace corvane {
 
 std::string formatLogLine(std::string_view message, long long epochMilliseconds) {
   const std::time_t seconds = static_cast<std::time_t>(epochMilliseconds / 1000);

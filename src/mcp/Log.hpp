@@ -13,7 +13,4 @@ void log(std::string_view message);
 // final line feed. Exposed for tests.
 std::string formatLogLine(std::string_view message, long long epochMilliseconds);
 
-// Writes all of `bytes` to `fd`, retrying on EINTR and short writes. False when the write failed.
-bool writeAll(int fd, std::string_view bytes);
-
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/WriteAll.hpp"
 #include "mcp/LineReader.hpp"
 #include "mcp/Log.hpp"
 #include "text/Unicode.hpp"

@@ -5,7 +5,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/PosixProcess.hpp"
+#include "base/ExecutablePath.hpp"
+#include "platform/SystemProcess.hpp"
 
 namespace corvane {
 
@@ -22,7 +23,7 @@ std::string NoDesktop::description() const { return "no desktop: " + why_; }
 
 std::optional<std::string> NoDesktop::missingDesktop() const { return noDesktopSentence(why_); }
 
-std::string NoDesktop::temporaryDirectory() { return posixTemporaryDirectory(); }
+std::string NoDesktop::temporaryDirectory() { return os::temporaryDirectory(); }
 
 int NoDesktop::captureRect(const Rect&, const std::string&) {
   throw std::system_error(ENOSYS, std::generic_category(), "no screen to capture");
@@ -30,9 +31,9 @@ int NoDesktop::captureRect(const Rect&, const std::string&) {
 
 Pid NoDesktop::ownPid() { return getpid(); }
 
-std::optional<std::string> NoDesktop::pidPath(Pid pid) { return posixPidPath(pid); }
+std::optional<std::string> NoDesktop::pidPath(Pid pid) { return os::pidPath(pid); }
 
-std::string NoDesktop::executablePath() { return posixExecutablePath(argv0_); }
+std::string NoDesktop::executablePath() { return corvane::executablePath(argv0_); }
 
 SpawnResult NoDesktop::spawnDisclaimed(const std::string&, const std::vector<std::string>&,
                                        const std::vector<std::string>&) {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/Platform.hpp"
-#include "platform/PosixClock.hpp"
+#include "platform/SystemClock.hpp"
 
 namespace corvane {
 
@@ -64,7 +64,7 @@ class NoDesktop final : public Platform, Accessibility, WindowServer, Events, Ca
   bool setPasteboardText(const std::string&) override { return false; }
   bool openURL(const std::string&) override { return false; }
 
-  PosixClock clock_;
+  SystemClock clock_;
   std::string why_;
   std::string argv0_;
 };

@@ -1,5 +1,7 @@
 #include "platform/PlatformFactory.hpp"
 
+#include <array>
+#include <string_view>
 #include <system_error>
 
 #include "platform/NoDesktop.hpp"
@@ -37,22 +39,58 @@ std::unique_ptr<Platform> makeSimulatedDesktop(const Environment& env, const std
   }
 }
 
+// The real desktop backends of this build, in probing order. None is built yet; x11 and macos
+// join here as {"x11", x11::connect}, each only in the builds that have it.
+constexpr std::array<DesktopBackend, 0> DESKTOP_BACKENDS{};
+
+// Backend names that some build knows, so that asking for one this build lacks is not a typo.
+constexpr std::array<std::string_view, 2> REAL_BACKEND_NAMES{"x11", "macos"};
+
+std::unique_ptr<Platform> askedFor(const std::string& name, std::span<const DesktopBackend> backends,
+                                   const Environment& env, const std::string& argv0) {
+  const std::string which = "the " + name + " backend that CORVANE_MCP_PLATFORM asks for";
+  for (const DesktopBackend& backend : backends) {
+    if (backend.name != name) continue;
+    Connection connection = backend.connect(env);
+    if (connection.platform) return std::move(connection.platform);
+    return std::make_unique<NoDesktop>(which + " cannot start (" + connection.reason + ")", argv0);
+  }
+  for (const std::string_view known : REAL_BACKEND_NAMES) {
+    if (known == name) return std::make_unique<NoDesktop>(which + " is not part of this build", argv0);
+  }
+  throw PlatformStartupError("CORVANE_MCP_PLATFORM=" + name +
+                             " names no desktop backend; use sim, x11 or macos");
+}
+
+std::unique_ptr<Platform> probed(std::span<const DesktopBackend> backends, const Environment& env,
+                                 const std::string& argv0) {
+  if (backends.empty()) {
+    return std::make_unique<NoDesktop>("this build has no backend for a real desktop", argv0);
+  }
+  std::string reasons;
+  for (const DesktopBackend& backend : backends) {
+    Connection connection = backend.connect(env);
+    if (connection.platform) return std::move(connection.platform);
+    if (!reasons.empty()) reasons += "; ";
+    reasons += std::string(backend.name) + ": " + connection.reason;
+  }
+  return std::make_unique<NoDesktop>("no backend for a real desktop could start (" + reasons + ")",
+                                     argv0);
+}
+
 }  // namespace
 
 std::unique_ptr<Platform> makePlatform(const Environment& env, const std::string& argv0) {
+  return makePlatform(env, argv0, DESKTOP_BACKENDS);
+}
+
+std::unique_ptr<Platform> makePlatform(const Environment& env, const std::string& argv0,
+                                       std::span<const DesktopBackend> backends) {
   const std::string name = variable(env, "CORVANE_MCP_PLATFORM");
+  // Never probed: an AI app must not type into windows that do not exist.
   if (name == "sim") return makeSimulatedDesktop(env, argv0);
-  if (name == "x11" || name == "macos") {
-    return std::make_unique<NoDesktop>(
-        "the " + name + " backend that CORVANE_MCP_PLATFORM asks for is not part of this build",
-        argv0);
-  }
-  if (!name.empty()) {
-    throw PlatformStartupError("CORVANE_MCP_PLATFORM=" + name +
-                               " names no desktop backend; use sim, x11 or macos");
-  }
-  // No backend for a real desktop is built yet, so there is nothing to probe.
-  return std::make_unique<NoDesktop>("this build has no backend for a real desktop", argv0);
+  if (!name.empty()) return askedFor(name, backends, env, argv0);
+  return probed(backends, env, argv0);
 }
 
 }  // namespace corvane

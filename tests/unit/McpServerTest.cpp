@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "base/WriteAll.hpp"
 #include "mcp/Log.hpp"
 #include "mcp/McpServer.hpp"
 

@@ -62,6 +62,67 @@ TEST(PlatformFactory, TheSimulatedDesktopOnlyWhenAskedFor) {
   EXPECT_TRUE(none->missingDesktop().has_value());
 }
 
+// Fake real backends: two that refuse and two that connect, each noting that it was tried.
+std::vector<std::string> tried;
+
+Connection refuseA(const Environment&) {
+  tried.push_back("a");
+  return {nullptr, "no display"};
+}
+Connection refuseB(const Environment&) {
+  tried.push_back("b");
+  return {nullptr, "server gone"};
+}
+Connection connectC(const Environment&) {
+  tried.push_back("c");
+  return {std::make_unique<sim::SimDesktop>(sim::demoScenario()), {}};
+}
+Connection connectD(const Environment&) {
+  tried.push_back("d");
+  return {std::make_unique<sim::SimDesktop>(sim::demoScenario()), {}};
+}
+
+struct ProbeCase {
+  std::string asked;  // CORVANE_MCP_PLATFORM
+  std::vector<DesktopBackend> table;
+  std::vector<std::string> tried;
+  std::string missing;  // what missingDesktop() starts with; empty when a backend connected
+};
+
+TEST(PlatformFactory, RealBackendsAreProbedInTheirTableOrder) {
+  const DesktopBackend a{"a", refuseA}, b{"b", refuseB}, c{"c", connectC}, d{"d", connectD};
+  const std::vector<ProbeCase> cases{
+      {"", {a, b}, {"a", "b"},
+       "No desktop is available: no backend for a real desktop could start "
+       "(a: no display; b: server gone), so set"},
+      {"", {a, c, d}, {"a", "c"}, ""},
+      {"", {d, c}, {"d"}, ""},
+      {"c", {a, b, c}, {"c"}, ""},
+      {"b", {a, b, c}, {"b"},
+       "No desktop is available: the b backend that CORVANE_MCP_PLATFORM asks for cannot start "
+       "(server gone), so set"},
+      {"x11", {a, c}, {},
+       "No desktop is available: the x11 backend that CORVANE_MCP_PLATFORM asks for is not part "
+       "of this build, so set"},
+      {"sim", {a, c}, {}, ""},
+  };
+  for (const ProbeCase& c : cases) {
+    SCOPED_TRACE("CORVANE_MCP_PLATFORM=" + c.asked + ", " + std::to_string(c.table.size()) +
+                 " backends");
+    tried.clear();
+    const auto platform = makePlatform({{"CORVANE_MCP_PLATFORM", c.asked}}, "corvane-mcp", c.table);
+    EXPECT_EQ(tried, c.tried);
+    EXPECT_EQ(platform->missingDesktop().value_or("").substr(0, c.missing.size()), c.missing);
+    EXPECT_EQ(platform->missingDesktop().has_value(), !c.missing.empty());
+  }
+}
+
+TEST(PlatformFactory, TheReasonsAreInTheStartUpLogLine) {
+  const DesktopBackend table[]{{"a", refuseA}, {"b", refuseB}};
+  EXPECT_EQ(makePlatform({}, "corvane-mcp", table)->description(),
+            "no desktop: no backend for a real desktop could start (a: no display; b: server gone)");
+}
+
 class ScenarioStartup : public ::testing::Test {
  protected:
   void TearDown() override {

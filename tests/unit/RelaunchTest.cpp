@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "disclaim/Relaunch.hpp"
-#include "platform/PosixProcess.hpp"
+#include "platform/SystemProcess.hpp"
 
 namespace corvane {
 namespace {
@@ -31,7 +31,7 @@ class FakeIdentity final : public ProcessIdentity {
                               const std::vector<std::string>& environment) override {
     ++spawns;
     if (spawnError) return {.pid = -1, .error = spawnError};
-    return posixSpawnProgram(path, argv, environment);
+    return os::spawnProgram(path, argv, environment);
   }
 };
 

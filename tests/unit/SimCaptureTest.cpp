@@ -10,7 +10,7 @@
 
 #include "SimFixture.hpp"
 #include "platform/Png.hpp"
-#include "platform/PosixProcess.hpp"
+#include "platform/SystemProcess.hpp"
 
 namespace corvane::sim {
 namespace {
@@ -19,7 +19,7 @@ class SimCapture : public SimFixture {
  protected:
   void SetUp() override {
     // Not through the desktop: tests change the scenario before its first use.
-    path = posixTemporaryDirectory() + "cvmcp-sim-test-" + std::to_string(getpid()) +
+    path = os::temporaryDirectory() + "cvmcp-sim-test-" + std::to_string(getpid()) +
            ".png";
   }
   void TearDown() override { std::filesystem::remove(path); }

@@ -7,7 +7,8 @@
 #include <cmath>
 
 #include "SimFixture.hpp"
-#include "platform/PosixProcess.hpp"
+#include "base/ExecutablePath.hpp"
+#include "platform/SystemClock.hpp"
 
 namespace corvane::sim {
 namespace {
@@ -334,7 +335,7 @@ TEST_F(SimFixture, AnotherResponsibleProcessIsARunningApp) {
   EXPECT_EQ(desk().windowServer().runningApp(700)->name, "Terminal");
   EXPECT_EQ(id.pidPath(700), "/Applications/Terminal.app/Contents/MacOS/Terminal");
   EXPECT_EQ(id.mainBundleId(), "com.example.corvane-mcp");
-  EXPECT_EQ(id.pidPath(getpid()), posixExecutablePath(""));
+  EXPECT_EQ(id.pidPath(getpid()), executablePath(""));
 }
 
 TEST_F(SimFixture, NoResponsibilityLookupAndTheDisclaimedCopy) {
@@ -387,7 +388,7 @@ TEST_F(SimFixture, VirtualTimeAddsUpExactly) {
 
 TEST_F(SimFixture, TheRealClockTakesRealTime) {
   scenario.clock = ClockKind::realTime;
-  PosixClock wall;
+  SystemClock wall;
   const double start = wall.uptime();
   sleep(0.03);
   EXPECT_GE(wall.uptime() - start, 0.03);

@@ -9,10 +9,16 @@
 #include <cmath>
 #include <system_error>
 
+#include "base/WriteAll.hpp"
 #include "mcp/Log.hpp"
 #include "platform/Png.hpp"
-#include "platform/PosixProcess.hpp"
+<<<<<<< HEAD
+#include "platform/SystemProcess.hpp"
 #include "platform/sim/SimAdapters.hpp"
+=======
+#include "platform/SystemProcess.hpp"
+#include "platform/sim/SimDesktop.hpp"
+>>>>>>> platform-shape
 
 namespace corvane::sim {
 namespace {
@@ -88,7 +94,11 @@ bool SimCapture::screenCaptureGranted() { return world_.enter().grants().screenR
 
 void SimCapture::requestScreenCapture() { world_.enter().promptScreenRecording(); }
 
-std::string SimCapture::temporaryDirectory() { return posixTemporaryDirectory(); }
+<<<<<<< HEAD
+std::string SimCapture::temporaryDirectory() { return os::temporaryDirectory(); }
+=======
+std::string SimDesktop::temporaryDirectory() { return os::temporaryDirectory(); }
+>>>>>>> platform-shape
 
 int SimCapture::captureRect(const Rect& requested, const std::string& path) {
   SimWorld& world = world_.enter();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "base/WriteAll.hpp"
 #include "mcp/Log.hpp"
 
 namespace corvane::sim {

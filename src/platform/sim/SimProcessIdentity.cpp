@@ -5,7 +5,8 @@
 
 #include <cerrno>
 
-#include "platform/PosixProcess.hpp"
+#include "base/ExecutablePath.hpp"
+#include "platform/SystemProcess.hpp"
 #include "platform/sim/SimAdapters.hpp"
 
 namespace corvane::sim {
@@ -40,7 +41,7 @@ std::optional<std::string> SimProcessIdentity::pidPath(Pid pid) {
   return std::nullopt;
 }
 
-std::string SimProcessIdentity::executablePath() { return posixExecutablePath(argv0_); }
+std::string SimProcessIdentity::executablePath() { return corvane::executablePath(argv0_); }
 
 std::optional<std::string> SimProcessIdentity::mainBundleId() {
   return world_.enter().scenario().mainBundleId;
@@ -68,7 +69,7 @@ SpawnResult SimProcessIdentity::spawnDisclaimed(const std::string& path,
     // desktop that it now answers for itself.
     std::vector<std::string> env = environment;
     env.push_back(std::string(SIM_DISCLAIMED_VARIABLE) + "=1");
-    result = posixSpawnProgram(path, argv, env);
+    result = os::spawnProgram(path, argv, env);
   }
   if (result.pid > 0) line["pid"] = JSON(result.pid);
   else line["error"] = JSON(result.error);

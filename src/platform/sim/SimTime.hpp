@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/PosixClock.hpp"
+#include "platform/SystemClock.hpp"
 #include "platform/sim/SimScenario.hpp"
 
 namespace corvane::sim {
@@ -36,7 +36,7 @@ class SimTime {
 
  private:
   ClockKind kind_;
-  mutable PosixClock realClock_;  // reading the time changes nothing
+  mutable SystemClock realClock_;  // reading the time changes nothing
   double realStart_ = 0;
   std::int64_t virtualNow_ = 0;
 };

@@ -1,4 +1,4 @@
-#include "platform/PosixProcess.hpp"
+#include "platform/SystemProcess.hpp"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace corvane {
+namespace corvane::os {
 namespace {
 
 std::optional<std::string> resolvedPath(const std::string& path) {
@@ -54,9 +54,9 @@ int cleanSignals(posix_spawnattr_t& attr) {
 
 }  // namespace
 
-SpawnResult posixSpawnProgram(const std::string& path, const std::vector<std::string>& argv,
-                              const std::vector<std::string>& environment,
-                              const std::function<int(posix_spawnattr_t&)>& configure) {
+SpawnResult spawnProgram(const std::string& path, const std::vector<std::string>& argv,
+                         const std::vector<std::string>& environment,
+                         const std::function<int(posix_spawnattr_t&)>& configure) {
   SpawnResult result;
   SpawnAttributes attributes;
   if ((result.error = attributes.initError()) != 0) return result;
@@ -79,18 +79,13 @@ sigset_t terminationSignals() {
   return set;
 }
 
-std::string posixExecutablePath(const std::string& argv0) {
-  // Linux names the running image under /proc; other systems fall back to the command line.
-  if (auto path = resolvedPath("/proc/self/exe")) return *path;
-  return argv0;
-}
-
-std::optional<std::string> posixPidPath(Pid pid) {
+std::optional<std::string> pidPath(Pid pid) {
+  // Linux names every running image under /proc.
   if (pid <= 0) return std::nullopt;
   return resolvedPath("/proc/" + std::to_string(pid) + "/exe");
 }
 
-std::string posixTemporaryDirectory() {
+std::string temporaryDirectory() {
   std::string dir = "/tmp/";
   if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) {
     struct stat st {};
@@ -100,4 +95,4 @@ std::string posixTemporaryDirectory() {
   return dir;
 }
 
-}  // namespace corvane
+}  // namespace corvane::os

@@ -1,4 +1,4 @@
-#include "platform/PosixClock.hpp"
+#include "platform/SystemClock.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -6,13 +6,13 @@
 
 namespace corvane {
 
-double PosixClock::uptime() {
+double SystemClock::uptime() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-void PosixClock::sleep(double seconds) {
+void SystemClock::sleep(double seconds) {
   if (!(seconds > 0) || !std::isfinite(seconds)) return;
   // An absolute deadline on the steady clock: wake-ups that come early (signals, spurious ones)
   // do not stretch the pause.
@@ -23,7 +23,7 @@ void PosixClock::sleep(double seconds) {
   wake_.wait_until(held, deadline, [this] { return interrupted_.load(); });
 }
 
-void PosixClock::interrupt() {
+void SystemClock::interrupt() {
   {
     // Set under the mutex, so a sleeper between its check and its wait cannot miss it.
     std::lock_guard<std::mutex> held(mutex_);

@@ -1,5 +1,7 @@
 #pragma once
 // Real time: the monotonic clock, and sleeps that last their whole time unless interrupted.
+// One implementation per operating system (linux/LinuxClock.cpp), shared by every desktop
+// backend of that system.
 
 #include <atomic>
 #include <condition_variable>
@@ -9,7 +11,7 @@
 
 namespace corvane {
 
-class PosixClock final : public Clock {
+class SystemClock final : public Clock {
  public:
   double uptime() override;
   void sleep(double seconds) override;

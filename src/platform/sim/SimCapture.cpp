@@ -12,13 +12,8 @@
 #include "base/WriteAll.hpp"
 #include "mcp/Log.hpp"
 #include "platform/Png.hpp"
-<<<<<<< HEAD
 #include "platform/SystemProcess.hpp"
 #include "platform/sim/SimAdapters.hpp"
-=======
-#include "platform/SystemProcess.hpp"
-#include "platform/sim/SimDesktop.hpp"
->>>>>>> platform-shape
 
 namespace corvane::sim {
 namespace {
@@ -94,11 +89,7 @@ bool SimCapture::screenCaptureGranted() { return world_.enter().grants().screenR
 
 void SimCapture::requestScreenCapture() { world_.enter().promptScreenRecording(); }
 
-<<<<<<< HEAD
 std::string SimCapture::temporaryDirectory() { return os::temporaryDirectory(); }
-=======
-std::string SimDesktop::temporaryDirectory() { return os::temporaryDirectory(); }
->>>>>>> platform-shape
 
 int SimCapture::captureRect(const Rect& requested, const std::string& path) {
   SimWorld& world = world_.enter();

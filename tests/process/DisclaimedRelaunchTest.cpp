@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,7 +62,13 @@ class RelaunchDesktop : public ::testing::Test {
   // The copy's pid, once the journal has it and the copy has said it is serving.
   pid_t copyPid(Subprocess& server) {
     EXPECT_TRUE(server.waitForStderr("starting v2.1.5"));
-    const auto spawns = journal("spawn");
+    // The copy may start before its parent has journaled the spawn: wait for that line too.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto spawns = journal("spawn");
+    while (spawns.empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      spawns = journal("spawn");
+    }
     if (spawns.size() != 1 || !spawns[0].find("pid")) return -1;
     return static_cast<pid_t>(spawns[0]["pid"]->asNumber());
   }

@@ -99,10 +99,15 @@ Subprocess::~Subprocess() {
 }
 
 void Subprocess::write(const std::string& bytes) {
+  // A child that exits before reading all its input (a refused start-up) must not end the test
+  // process with SIGPIPE; what it did not read is simply dropped.
+  static const bool pipeSignalIgnored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)pipeSignalIgnored;
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(in_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EPIPE) return;
     if (n < 0) throw std::runtime_error("write to child failed");
     done += static_cast<size_t>(n);
   }

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/WriteAll.hpp"
 #include "clients/ClientModel.hpp"
 
 namespace corvane {
@@ -119,18 +120,6 @@ std::string linkChainEnd(const std::string& path) {
                      " MB, so it was left untouched.");
 }
 
-bool writeAllTo(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // Creates a new file next to `target` with exactly `mode`, so the new text is never readable by
 // anyone the old file did not allow. O_EXCL keeps an existing file or link from being reused.
 TemporaryFile createTemporaryBeside(const std::string& target, mode_t mode) {
@@ -177,7 +166,7 @@ void backup(const std::string& path, std::string_view bytes, mode_t mode) {
   unlink(backupPath.c_str());
   FileDescriptor fd(open(backupPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
   if (fd.get() < 0) return;
-  bool written = fchmod(fd.get(), mode) == 0 && writeAllTo(fd.get(), bytes);
+  bool written = fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), bytes);
   written = fsync(fd.get()) == 0 && written;
   if (!fd.close() || !written) unlink(backupPath.c_str());
 }
@@ -260,7 +249,7 @@ bool replaceIfUnchanged(const std::string& path, std::string_view text,
 
   TemporaryFile temporary = createTemporaryBeside(target, mode);
   if (replacing) keepOwner(temporary.fd().get(), old);
-  const bool written = writeAllTo(temporary.fd().get(), text) && fsync(temporary.fd().get()) == 0;
+  const bool written = writeAll(temporary.fd().get(), text) && fsync(temporary.fd().get()) == 0;
   if (!written || !temporary.fd().close()) throwErrno(errno, "cannot write " + path);
 
   // The last look before the rename: what is there must still be the file that was read, so a

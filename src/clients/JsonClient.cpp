@@ -4,6 +4,7 @@
 
 #include "clients/ConfigEdit.hpp"
 #include "clients/ConfigFile.hpp"
+#include "clients/FindExecutable.hpp"
 #include "clients/Home.hpp"
 #include "json/Json.hpp"
 
@@ -59,6 +60,8 @@ bool JSONClient::isInstalled() const {
   const std::string home = Home::path();
   for (const auto& place : f_.installedPaths)
     if (pathExists(place.starts_with('/') ? place : joinPath(home, place))) return true;
+  for (const auto& launcher : f_.installedExecutables)
+    if (findExecutable(launcher)) return true;
   return pathExists(configFile());
 }
 

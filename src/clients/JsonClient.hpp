@@ -25,6 +25,8 @@ class JSONClient final : public MCPClient {
     // Places whose existence shows the app is installed; absolute when starting with "/", else
     // relative to Home::path().
     std::vector<std::string> installedPaths;
+    // Launchers whose presence, found like the apps' tools (findExecutable), shows the same.
+    std::vector<std::string> installedExecutables = {};
     std::string restartHint;
   };
 

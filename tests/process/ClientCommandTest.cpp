@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include "AppPlaces.hpp"
 #include "ScratchHome.hpp"
 #include "Subprocess.hpp"
 
@@ -38,10 +39,10 @@ class ClientCommand : public ::testing::Test {
 };
 
 TEST_F(ClientCommand, StatusListsEveryAppWithItsLabelInColumn35) {
-  home.makeDirectory("Library/Application Support/Claude");
+  home.makeDirectory(CLAUDE_DESKTOP_FOLDER);
   home.write(".claude.json", connectedTo("mcpServers", self));
   home.write(".cursor/mcp.json", connectedTo("mcpServers", "/elsewhere/CorvaneMCP"));
-  home.write("Library/Application Support/Code/User/mcp.json", "{ // mine\n}");
+  home.write(VSCODE_CONFIG, "{ // mine\n}");
   home.write(".codeium/windsurf/mcp_config.json", connectedTo("mcpServers", self));
 
   const auto r = run({"--status"});
@@ -85,7 +86,26 @@ TEST_F(ClientCommand, InstallAllConnectsTheInstalledAppsAndReportsEach) {
             "was left untouched.\n");
   EXPECT_NE(home.read(".cursor/mcp.json")->find(self), std::string::npos);
   EXPECT_NE(home.read(".codex/config.toml")->find(self), std::string::npos);
-  EXPECT_FALSE(home.exists("Library"));
+  EXPECT_FALSE(home.exists(CLAUDE_DESKTOP_CONFIG));
+  EXPECT_FALSE(home.exists(VSCODE_CONFIG));
+}
+
+// Only the apps that left a trace are connected; the others get no file that would later make
+// them look installed and connected.
+TEST_F(ClientCommand, InstallAllLeavesAppsWithoutATraceAlone) {
+  home.makeDirectory(VSCODE_FOLDER);
+  const auto r = run({"--install", "all"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Connected VS Code. Reload the VS Code window to load it.\n");
+  EXPECT_TRUE(home.exists(VSCODE_CONFIG));
+  for (const char* config : {CLAUDE_DESKTOP_CONFIG, CURSOR_CONFIG, WINDSURF_CONFIG})
+    EXPECT_FALSE(home.exists(config)) << config;
+  const auto status = run({"--status"});
+  EXPECT_NE(status.out.find("  claude-desktop  Claude Desktop  Not installed\n"),
+            std::string::npos)
+      << status.out;
+  EXPECT_NE(status.out.find("  vscode          VS Code         Connected\n"), std::string::npos)
+      << status.out;
 }
 
 TEST_F(ClientCommand, InstallAllWithNothingInstalledDoesNothing) {

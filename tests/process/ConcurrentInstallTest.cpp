@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "AppPlaces.hpp"
 #include "ScratchHome.hpp"
 #include "Subprocess.hpp"
 
@@ -15,9 +16,9 @@ namespace {
 TEST(ConcurrentInstall, NeitherEditIsLost) {
   ScratchHome home;
   const std::string cursor = ".cursor/mcp.json";
-  const std::string vscode = "Library/Application Support/Code/User/mcp.json";
+  const std::string vscode = VSCODE_CONFIG;
   home.makeDirectory(".cursor");
-  home.makeDirectory("Library/Application Support/Code/User");
+  home.makeDirectory(std::filesystem::path(vscode).parent_path().string());
   std::filesystem::create_symlink(home.path("shared.json"), home.path(cursor));
   std::filesystem::create_symlink(home.path("shared.json"), home.path(vscode));
   const std::map<std::string, std::optional<std::string>> env{{"CORVANE_MCP_HOME", home.root()}};

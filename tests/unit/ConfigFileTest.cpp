@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "AppPlaces.hpp"
 #include "ScratchHome.hpp"
 #include "clients/AllClients.hpp"
 #include "clients/ClaudeCodeClient.hpp"
@@ -122,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false, "a character device"},
         NodeCase{"link to a character device", "cursor", ".cursor/mcp.json",
                  Node::characterDevice, true, "a character device"},
-        NodeCase{"link to a block device", "vscode",
-                 "Library/Application Support/Code/User/mcp.json", Node::blockDevice, true,
+        NodeCase{"link to a block device", "vscode", VSCODE_CONFIG, Node::blockDevice, true,
                  "a block device"},
         NodeCase{"socket", "windsurf", ".codeium/windsurf/mcp_config.json", Node::socket, false,
                  "a socket"}),

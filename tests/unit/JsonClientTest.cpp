@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "AppPlaces.hpp"
 #include "ScratchHome.hpp"
 #include "clients/AllClients.hpp"
 #include "clients/ClientModel.hpp"
@@ -18,10 +19,10 @@ const ServerEntry ENTRY{"/Applications/CorvaneMCP.app/Contents/MacOS/CorvaneMCP"
                         {{"KEYS_DEFAULT_APP", "Corvane"}}};
 
 const std::map<std::string, std::string> CONFIG_PATHS{
-    {"claude-desktop", "Library/Application Support/Claude/claude_desktop_config.json"},
-    {"cursor", ".cursor/mcp.json"},
-    {"vscode", "Library/Application Support/Code/User/mcp.json"},
-    {"windsurf", ".codeium/windsurf/mcp_config.json"},
+    {"claude-desktop", CLAUDE_DESKTOP_CONFIG},
+    {"cursor", CURSOR_CONFIG},
+    {"vscode", VSCODE_CONFIG},
+    {"windsurf", WINDSURF_CONFIG},
 };
 
 const std::string NEW_MCP_SERVERS = R"({
@@ -235,7 +236,7 @@ TEST_F(JsonClientFiles, StatusReadsOnlyOurCommand) {
 TEST_F(JsonClientFiles, InstalledWhenTheAppLeftATrace) {
   EXPECT_EQ(client("claude-desktop").status(ENTRY), ClientStatus::notInstalled());
   EXPECT_FALSE(client("claude-desktop").isInstalled());
-  home.makeDirectory("Library/Application Support/Claude");
+  home.makeDirectory(CLAUDE_DESKTOP_FOLDER);
   EXPECT_TRUE(client("claude-desktop").isInstalled());
   EXPECT_EQ(client("claude-desktop").status(ENTRY), ClientStatus::notConnected());
 

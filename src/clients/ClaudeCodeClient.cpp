@@ -8,7 +8,6 @@
 #include "clients/FindExecutable.hpp"
 #include "clients/Home.hpp"
 #include "json/Json.hpp"
-#include "json/Json.hpp"
 #include "text/Unicode.hpp"
 
 namespace corvane {
@@ -16,7 +15,10 @@ namespace {
 
 const std::string NOT_FOUND = "The claude command was not found. Run this in Terminal:\n";
 
-std::string claudeFile() { return joinPath(Home::path(), ".claude.json"); }
+// With CLAUDE_CONFIG_DIR set, `claude` keeps the file inside that folder instead of the home.
+std::string claudeFile() {
+  return joinPath(Home::appDirectory("CLAUDE_CONFIG_DIR").value_or(Home::path()), ".claude.json");
+}
 
 // Claude Code keeps its history in the same file, which grows far beyond any other app's.
 constexpr size_t MAX_CLAUDE_FILE_BYTES = 4 * MAX_CONFIG_BYTES;

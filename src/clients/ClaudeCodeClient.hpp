@@ -1,7 +1,8 @@
 #pragma once
-// Claude Code keeps its servers in ~/.claude.json, but that file is only read here (for the
-// status): connecting and disconnecting go through its own `claude mcp add/remove` command at
-// user scope, so its file stays in the format the tool itself writes.
+// Claude Code keeps its servers in ~/.claude.json ($CLAUDE_CONFIG_DIR/.claude.json when that is
+// set), but that file is only read here (for the status): connecting and disconnecting go
+// through its own `claude mcp add/remove` command at user scope, so its file stays in the format
+// the tool itself writes.
 
 #include <string>
 #include <vector>

@@ -17,7 +17,11 @@ std::string joinLines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::string CodexClient::configFile() const { return joinPath(Home::path(), ".codex/config.toml"); }
+std::string CodexClient::directory() {
+  return Home::appDirectory("CODEX_HOME").value_or(joinPath(Home::path(), ".codex"));
+}
+
+std::string CodexClient::configFile() const { return joinPath(directory(), "config.toml"); }
 
 CodexSplit CodexClient::split() const {
   const std::string path = configFile();
@@ -34,7 +38,7 @@ std::vector<std::string> CodexClient::tableLines(const ServerEntry& entry) {
 }
 
 bool CodexClient::isInstalled() const {
-  return pathExists(joinPath(Home::path(), ".codex")) || findExecutable("codex").has_value();
+  return pathExists(directory()) || findExecutable("codex").has_value();
 }
 
 ClientStatus CodexClient::status(const ServerEntry& entry) const {

@@ -1,5 +1,6 @@
 #pragma once
-// Codex lists its MCP servers as TOML tables `[mcp_servers.<name>]` in ~/.codex/config.toml.
+// Codex lists its MCP servers as TOML tables `[mcp_servers.<name>]` in ~/.codex/config.toml
+// ($CODEX_HOME/config.toml when that is set).
 // The file is parsed to find our entry, whatever form it has; the edit then cuts out the lines
 // of our entry and appends a fresh table at the end. Every other line keeps its bytes and its
 // place; only blank lines at the very end of what remains are dropped. An edit whose result is
@@ -23,6 +24,8 @@ class CodexClient final : public MCPClient {
   void install(const ServerEntry& entry) const override;
   void uninstall() const override;
 
+  // Codex's folder: CODEX_HOME when set (Home::appDirectory), else .codex under the home.
+  static std::string directory();
   std::string configFile() const;
   // The file as it is now. Throws std::system_error when it cannot be read, InstallError when
   // it is not UTF-8 or not valid TOML.

@@ -33,6 +33,12 @@ std::string path() {
 
 bool isOverridden() { return std::getenv("CORVANE_MCP_HOME") != nullptr; }
 
+std::optional<std::string> appDirectory(const char* variable) {
+  const char* value = std::getenv(variable);
+  if (isOverridden() || !value || !*value) return std::nullopt;
+  return value;
+}
+
 }  // namespace Home
 
 std::string joinPath(std::string_view first, std::string_view second) {

@@ -3,6 +3,7 @@
 // replaces it (tests, trying the program out on a scratch directory); while that override is
 // present no AI app's command-line tool is looked up or run.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ namespace Home {
 std::string path();
 // True exactly when CORVANE_MCP_HOME is present.
 bool isOverridden();
+// The folder an AI app's own variable (CODEX_HOME, CLAUDE_CONFIG_DIR) moves its configuration
+// to: the variable's value when it is set and non-empty, and the home is not overridden (a
+// scratch home must never lead to the user's real files). Nothing otherwise.
+std::optional<std::string> appDirectory(const char* variable);
 }  // namespace Home
 
 // Joins two path parts with one "/" between them; the second part alone when the first is empty

@@ -27,7 +27,8 @@ const std::string ODD_FOLDER = "Corvane \"MCP\" \\ #1";
 
 struct PeerCase {
   const char* what;
-  bool oddPath;  // run our executable from a folder named ODD_FOLDER
+  bool oddPath;       // run our executable from a folder named ODD_FOLDER
+  bool movedFolders;  // CODEX_HOME and CLAUDE_CONFIG_DIR name folders of their own
 };
 
 class PeerInterop : public ::testing::TestWithParam<PeerCase> {
@@ -41,9 +42,14 @@ class PeerInterop : public ::testing::TestWithParam<PeerCase> {
                    : realPath(binaryPath());
     // Offline and self-contained: the scratch HOME, no lookups, no override (which would
     // stop us from running `claude`).
+    const bool moved = GetParam().movedFolders;
+    codexFile_ = moved ? "codex home/config.toml" : ".codex/config.toml";
+    claudeFile_ = moved ? "claude config/.claude.json" : ".claude.json";
     env_ = {{"HOME", home.root()},
             {"CORVANE_MCP_HOME", std::nullopt},
-            {"CODEX_HOME", home.path(".codex")},
+            {"CODEX_HOME", moved ? std::optional(home.path("codex home")) : std::nullopt},
+            {"CLAUDE_CONFIG_DIR", moved ? std::optional(home.path("claude config")) : std::nullopt},
+            {"CORVANE_MCP_PLATFORM", std::nullopt},
             {"CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC", "1"},
             {"DISABLE_AUTOUPDATER", "1"},
             {"PATH", "/usr/bin:/bin"}};
@@ -72,6 +78,7 @@ class PeerInterop : public ::testing::TestWithParam<PeerCase> {
 
   ScratchHome home{HomeVariable::userHome};
   std::string nodeBin_, program_;
+  std::string codexFile_, claudeFile_;  // where the tools keep their files, relative to HOME
   std::map<std::string, std::optional<std::string>> env_;
 };
 
@@ -91,6 +98,11 @@ TEST_P(PeerInterop, ClaudeCodeSeesOurServer) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Command: " + program_ + "\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("KEYS_DEFAULT_APP=Corvane"), std::string::npos) << r.out;
+  // The file our status reads is the one the tool wrote.
+  EXPECT_NE(home.read(claudeFile_).value_or("").find("\"corvane-mcp\""), std::string::npos);
+  if (GetParam().movedFolders) {
+    EXPECT_EQ(home.read(".claude.json").value_or("").find("corvane-mcp"), std::string::npos);
+  }
   EXPECT_EQ(statusLine("claude-code"), "  claude-code     Claude Code     Connected");
 
   // A second install replaces the entry instead of failing on the existing one.
@@ -127,7 +139,7 @@ TEST_P(PeerInterop, CodexSeesOurServer) {
   if (peerMissing("codex"))
     GTEST_SKIP() << "the codex tool is not installed at " << nodeBin_
                  << " (run scripts/install-deps.sh)";
-  home.write(".codex/config.toml",
+  home.write(codexFile_,
              "model = \"o3\"  # mine\n\n[mcp_servers.other]\ncommand = \"/bin/other\"\n");
 
   auto r = ours({"--install", "codex"});
@@ -135,26 +147,31 @@ TEST_P(PeerInterop, CodexSeesOurServer) {
   EXPECT_EQ(r.out, "Connected OpenAI Codex. Start a new Codex session to load it.\n");
 
   auto servers = codexServers(tool("codex", {"mcp", "list", "--json"}));
-  ASSERT_TRUE(servers.count("corvane-mcp")) << *home.read(".codex/config.toml");
+  ASSERT_TRUE(servers.count("corvane-mcp")) << home.read(codexFile_).value_or("no file");
   const JSON* transport = servers["corvane-mcp"].find("transport");
   ASSERT_NE(transport, nullptr);
   EXPECT_EQ(*transport->find("command"), JSON(program_));
   EXPECT_EQ(*transport->find("env"), JSON::object({{"KEYS_DEFAULT_APP", "Corvane"}}));
   EXPECT_TRUE(servers.count("other"));
   EXPECT_EQ(statusLine("codex"), "  codex           OpenAI Codex    Connected");
+  if (GetParam().movedFolders) {
+    EXPECT_FALSE(home.exists(".codex"));
+  }
 
   r = ours({"--uninstall", "codex"});
   EXPECT_EQ(r.status, 0) << r.out;
   servers = codexServers(tool("codex", {"mcp", "list", "--json"}));
   EXPECT_FALSE(servers.count("corvane-mcp"));
   EXPECT_TRUE(servers.count("other"));
-  EXPECT_EQ(home.read(".codex/config.toml"),
+  EXPECT_EQ(home.read(codexFile_),
             "model = \"o3\"  # mine\n\n[mcp_servers.other]\ncommand = \"/bin/other\"\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, PeerInterop,
-                         ::testing::Values(PeerCase{"plain path", false},
-                                           PeerCase{"path with blank quote backslash", true}),
+                         ::testing::Values(PeerCase{"plain path", false, false},
+                                           PeerCase{"path with blank quote backslash", true, false},
+                                           PeerCase{"folders moved by the tools variables", false,
+                                                    true}),
                          [](const auto& info) { return caseName(info.param.what); });
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The places of the JSON-configured apps on each operating system, and how an app is recognised
-// as installed on Linux.
+// The places of the JSON-configured apps on each operating system, how an app is recognised as
+// installed on Linux, and the apps' own variables that move their configuration folders.
 
 #include <gtest/gtest.h>
 
 #include "ScratchHome.hpp"
+#include "clients/ClaudeCodeClient.hpp"
+#include "clients/CodexClient.hpp"
 #include "clients/JsonClient.hpp"
 #include "clients/JsonClientPlaces.hpp"
 
@@ -88,6 +90,69 @@ INSTANTIATE_TEST_SUITE_P(
                       InstalledCase{"vscode", ".config/Code", "code"},
                       InstalledCase{"windsurf", ".codeium/windsurf", "windsurf"}),
     [](const auto& info) { return caseName(info.param.id); });
+
+// CODEX_HOME and CLAUDE_CONFIG_DIR move the apps' files; a scratch home overrides both, and an
+// empty value counts as unset, as the tools themselves read it.
+struct FolderCase {
+  const char* what;
+  std::optional<std::string> variable;  // relative to the scratch root
+  bool overridden;
+  std::string codexFile;   // relative to the scratch root
+  std::string claudeFile;  // relative to the scratch root
+};
+
+class AppFolders : public ::testing::TestWithParam<FolderCase> {
+ protected:
+  ScratchHome home{HomeVariable::userHome};
+};
+
+TEST_P(AppFolders, StatusInstallAndUninstallUseTheMovedFile) {
+  const auto& c = GetParam();
+  home.env().set("PATH", home.path("bin"));
+  const std::optional<std::string> value =
+      c.variable ? std::optional(c.variable->empty() ? "" : home.path(*c.variable))
+                 : std::nullopt;
+  home.env().set("CODEX_HOME", value);
+  home.env().set("CLAUDE_CONFIG_DIR", value);
+  if (c.overridden) home.env().set("CORVANE_MCP_HOME", home.root());
+
+  // The usual places hold something that must be neither read nor changed once they moved.
+  const bool moved = c.codexFile != ".codex/config.toml";
+  const std::string elsewhere = R"({"mcpServers": {"corvane-mcp": {"command": "/x"}}})";
+  if (moved) {
+    home.write(".codex/config.toml", "model = \"o3\"\n");
+    home.write(".claude.json", elsewhere);
+  }
+
+  const CodexClient codex;
+  EXPECT_EQ(codex.configFile(), home.path(c.codexFile));
+  EXPECT_EQ(codex.status(ENTRY), ClientStatus::notInstalled());
+  codex.install(ENTRY);
+  EXPECT_NE(home.read(c.codexFile).value_or("").find(ENTRY.command), std::string::npos);
+  EXPECT_EQ(codex.status(ENTRY), ClientStatus::connected());
+  codex.uninstall();
+  EXPECT_EQ(home.read(c.codexFile), "");
+  EXPECT_EQ(codex.status(ENTRY), ClientStatus::notConnected());
+  if (moved) {
+    EXPECT_EQ(home.read(".codex/config.toml"), "model = \"o3\"\n");
+  }
+
+  const ClaudeCodeClient claude;
+  EXPECT_EQ(claude.status(ENTRY), ClientStatus::notInstalled());
+  home.write(c.claudeFile, R"({"mcpServers": {"corvane-mcp": {"command": ")" + ENTRY.command +
+                               R"("}}})");
+  EXPECT_EQ(claude.status(ENTRY), ClientStatus::connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variables, AppFolders,
+    ::testing::Values(
+        FolderCase{"unset", std::nullopt, false, ".codex/config.toml", ".claude.json"},
+        FolderCase{"empty", "", false, ".codex/config.toml", ".claude.json"},
+        FolderCase{"set", "apps/conf", false, "apps/conf/config.toml", "apps/conf/.claude.json"},
+        FolderCase{"set under a scratch home", "apps/conf", true, ".codex/config.toml",
+                   ".claude.json"}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 }  // namespace
 }  // namespace corvane::testing

@@ -43,6 +43,19 @@ int printStatus(const ServerEntry& entry) {
   return 0;
 }
 
+// Said once per connected app, so nobody wonders later why the app drives no real desktop.
+void printPassedThrough(const ServerEntry& entry, const MCPClient& client) {
+  const std::vector<std::string> settings = passedThroughSettings(entry);
+  if (settings.empty()) return;
+  std::string joined;
+  for (size_t i = 0; i < settings.size(); ++i)
+    joined += (i == 0 ? "" : i + 1 == settings.size() ? " and " : ", ") + settings[i];
+  const std::string& platform = entry.env.at("CORVANE_MCP_PLATFORM");
+  printLine("The entry also passes " + joined + ", so " + client.name() +
+            (platform == "sim" ? " will drive the simulated desktop."
+                               : " will start the server with that desktop backend."));
+}
+
 }  // namespace
 
 std::vector<std::string> clientIds() {
@@ -100,6 +113,7 @@ int runClientCommand(const std::vector<std::string>& argv) {
       else client->uninstall();
       printLine((connect ? "Connected " : "Disconnected ") + client->name() + ". " +
                 client->restartHint());
+      if (connect) printPassedThrough(entry, *client);
     } catch (const std::exception& e) {
       printLine(client->name() + ": " + errorText(e));
       status = 1;

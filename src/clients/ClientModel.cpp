@@ -1,12 +1,42 @@
 #include "clients/ClientModel.hpp"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "base/ExecutablePath.hpp"
 #include "text/Unicode.hpp"
 
 namespace corvane {
 
+namespace {
+
+// The app starts the server from a working directory of its own, so a relative file name given
+// here would name another file (or none) there.
+std::string absoluteFile(const std::string& path) {
+  std::error_code ignored;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+  return absolute.empty() ? path : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
 ServerEntry thisProgramEntry() {
-  return ServerEntry{executablePath(), {{"KEYS_DEFAULT_APP", "Corvane"}}};
+  ServerEntry entry{executablePath(), {{"KEYS_DEFAULT_APP", "Corvane"}}};
+  const char* platform = std::getenv("CORVANE_MCP_PLATFORM");
+  if (!platform || !*platform) return entry;
+  entry.env["CORVANE_MCP_PLATFORM"] = platform;
+  for (const char* file : {"CORVANE_MCP_SIM", "CORVANE_MCP_SIM_JOURNAL"})
+    if (const char* value = std::getenv(file); value && *value)
+      entry.env[file] = absoluteFile(value);
+  return entry;
+}
+
+std::vector<std::string> passedThroughSettings(const ServerEntry& entry) {
+  std::vector<std::string> settings;
+  for (const char* name : PASSED_THROUGH)
+    if (const auto it = entry.env.find(name); it != entry.env.end())
+      settings.push_back(it->first + "=" + it->second);
+  return settings;
 }
 
 void requireUtf8(const ServerEntry& entry) {

@@ -2,9 +2,11 @@
 // What every AI-app connection shares: the launch entry written into an app, the connection
 // status with its labels, the connection error, and the interface each supported app implements.
 
+#include <array>
 #include <exception>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace corvane {
 
@@ -18,8 +20,19 @@ struct ServerEntry {
   friend bool operator==(const ServerEntry&, const ServerEntry&) = default;
 };
 
-// The program's one entry: this executable, told to select the mirroring app's window itself.
+// The settings that choose the desktop backend. Set while connecting, they are written into the
+// entry too, so the app starts the server on the same desktop (the simulated one, for a demo or
+// a test) as the terminal that connected it.
+inline constexpr std::array<const char*, 3> PASSED_THROUGH{
+    "CORVANE_MCP_PLATFORM", "CORVANE_MCP_SIM", "CORVANE_MCP_SIM_JOURNAL"};
+
+// The program's one entry: this executable, told to select the mirroring app's window itself;
+// plus the PASSED_THROUGH settings when CORVANE_MCP_PLATFORM is set and non-empty (the other two
+// mean nothing without it), their file names made absolute.
 ServerEntry thisProgramEntry();
+
+// "NAME=value" for each PASSED_THROUGH setting the entry carries, in that order.
+std::vector<std::string> passedThroughSettings(const ServerEntry& entry);
 
 // Throws InstallError when a text of the entry is not valid UTF-8. No configuration can hold
 // such a path: JSON would get a replacement character and TOML invalid text, and either way the

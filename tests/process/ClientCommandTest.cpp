@@ -13,6 +13,7 @@
 #include "AppPlaces.hpp"
 #include "ScratchHome.hpp"
 #include "Subprocess.hpp"
+#include "json/Json.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -28,11 +29,21 @@ std::string connectedTo(const std::string& root, const std::string& command) {
   return R"({")" + root + R"(": {"corvane-mcp": {"command": ")" + command + R"("}}})";
 }
 
+using Variables = std::map<std::string, std::optional<std::string>>;
+
 class ClientCommand : public ::testing::Test {
  protected:
-  ExitResult run(std::vector<std::string> args, const std::string& program = binaryPath()) {
+  // The backend settings are cleared unless a test gives them: a caller's would change every
+  // entry written.
+  ExitResult run(std::vector<std::string> args, const std::string& program = binaryPath(),
+                 const Variables& extra = {}) {
     args.insert(args.begin(), program);
-    return runToEnd(args, "", {{"CORVANE_MCP_HOME", home.root()}});
+    Variables env{{"CORVANE_MCP_HOME", home.root()},
+                  {"CORVANE_MCP_PLATFORM", std::nullopt},
+                  {"CORVANE_MCP_SIM", std::nullopt},
+                  {"CORVANE_MCP_SIM_JOURNAL", std::nullopt}};
+    for (const auto& [name, value] : extra) env[name] = value;
+    return runToEnd(args, "", env);
   }
   const std::string self = realPath(binaryPath());
   ScratchHome home;
@@ -106,6 +117,54 @@ TEST_F(ClientCommand, InstallAllLeavesAppsWithoutATraceAlone) {
       << status.out;
   EXPECT_NE(status.out.find("  vscode          VS Code         Connected\n"), std::string::npos)
       << status.out;
+}
+
+// The settings that chose the simulated desktop go into the entry, and the user is told so.
+TEST_F(ClientCommand, InstallPassesTheBackendSettingsOn) {
+  const std::string journal = home.path("journal.log");
+  const struct {
+    const char* what;
+    Variables set;
+    std::string env;   // the entry's "env" object in Cursor's file
+    std::string note;  // the extra line, empty for none
+  } CASES[] = {
+      {"none", {}, R"({"KEYS_DEFAULT_APP":"Corvane"})", ""},
+      {"scenario without a platform", {{"CORVANE_MCP_SIM", "/s.json"}},
+       R"({"KEYS_DEFAULT_APP":"Corvane"})", ""},
+      {"platform", {{"CORVANE_MCP_PLATFORM", "sim"}},
+       R"({"CORVANE_MCP_PLATFORM":"sim","KEYS_DEFAULT_APP":"Corvane"})",
+       "The entry also passes CORVANE_MCP_PLATFORM=sim, so Cursor will drive the simulated "
+       "desktop.\n"},
+      {"platform and both files",
+       {{"CORVANE_MCP_PLATFORM", "sim"},
+        {"CORVANE_MCP_SIM", "/s.json"},
+        {"CORVANE_MCP_SIM_JOURNAL", journal}},
+       R"({"CORVANE_MCP_PLATFORM":"sim","CORVANE_MCP_SIM":"/s.json","CORVANE_MCP_SIM_JOURNAL":")" +
+           journal + R"(","KEYS_DEFAULT_APP":"Corvane"})",
+       "The entry also passes CORVANE_MCP_PLATFORM=sim, CORVANE_MCP_SIM=/s.json and "
+       "CORVANE_MCP_SIM_JOURNAL=" +
+           journal + ", so Cursor will drive the simulated desktop.\n"},
+      {"another backend", {{"CORVANE_MCP_PLATFORM", "x11"}},
+       R"({"CORVANE_MCP_PLATFORM":"x11","KEYS_DEFAULT_APP":"Corvane"})",
+       "The entry also passes CORVANE_MCP_PLATFORM=x11, so Cursor will start the server with "
+       "that desktop backend.\n"},
+  };
+  for (const auto& c : CASES) {
+    SCOPED_TRACE(c.what);
+    const auto r = run({"--install", "cursor"}, binaryPath(), c.set);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Connected Cursor. Restart Cursor to load it.\n" + c.note);
+    const auto written = readJSON(home.read(CURSOR_CONFIG).value_or(""));
+    ASSERT_TRUE(written);
+    const JSON* servers = written->find("mcpServers");
+    const JSON* ours = servers ? servers->find("corvane-mcp") : nullptr;
+    const JSON* env = ours ? ours->find("env") : nullptr;
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(*env, readJSON(c.env));
+    // Disconnecting says nothing more.
+    EXPECT_EQ(run({"--uninstall", "cursor"}, binaryPath(), c.set).out,
+              "Disconnected Cursor. Restart Cursor to load it.\n");
+  }
 }
 
 TEST_F(ClientCommand, InstallAllWithNothingInstalledDoesNothing) {

@@ -25,6 +25,7 @@
 #include "base/WriteAll.hpp"
 #include "engine/Engine.hpp"
 #include "mcp/McpServer.hpp"
+#include "platform/PlatformWrapper.hpp"
 #include "platform/sim/SimDesktop.hpp"
 #include "text/Unicode.hpp"
 #include "tools/RegisterTools.hpp"
@@ -59,37 +60,28 @@ std::string readBack(int fd) {
 
 // Posted events are counted; past the budget a post throws, which ends the tool call with an
 // error result like any other failure.
-class BudgetedDesktop final : public Platform, Events {
+class BudgetedDesktop final : public PlatformWrapper, Events {
  public:
   static constexpr std::int64_t EVENT_BUDGET = 200000;
 
-  explicit BudgetedDesktop(Platform& inner) : inner_(inner) {}
+  explicit BudgetedDesktop(Platform& inner) : PlatformWrapper(inner) {}
 
-  Clock& clock() override { return inner_.clock(); }
-  Accessibility& accessibility() override { return inner_.accessibility(); }
-  WindowServer& windowServer() override { return inner_.windowServer(); }
   Events& events() override { return *this; }
-  Capture& capture() override { return inner_.capture(); }
-  ProcessIdentity& processIdentity() override { return inner_.processIdentity(); }
-  Desktop& desktop() override { return inner_.desktop(); }
-  std::string description() const override { return inner_.description(); }
-  std::optional<std::string> missingDesktop() const override { return inner_.missingDesktop(); }
 
   bool postToPid(Pid pid, const Event& event) override {
     spend();
-    return inner_.events().postToPid(pid, event);
+    return inner().events().postToPid(pid, event);
   }
   bool postToSystem(const Event& event) override {
     spend();
-    return inner_.events().postToSystem(event);
+    return inner().events().postToSystem(event);
   }
-  void warpCursor(Point point) override { inner_.events().warpCursor(point); }
+  void warpCursor(Point point) override { inner().events().warpCursor(point); }
 
  private:
   void spend() {
     if (++posted_ > EVENT_BUDGET) throw std::runtime_error("the input's event budget is spent");
   }
-  Platform& inner_;
   std::int64_t posted_ = 0;
 };
 

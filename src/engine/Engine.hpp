@@ -79,7 +79,6 @@ class Engine {
 
   // ---- Focus ----
   bool focus(const WindowEntry& entry) { return focus_.focus(entry); }
-  double focusTimeout() const { return focus_.focusTimeout(); }
   std::string focusNote(const WindowEntry& entry) const { return focus_.focusNote(entry); }
   void prepareGlobal(const WindowEntry& entry, std::string_view what) {
     focus_.prepareGlobal(entry, what);

@@ -25,12 +25,9 @@ void KeySender::releaseModifiers(Pid pid, HeldModifiers held) const {
 }
 
 void KeySender::keyStroke(Pid pid, std::uint16_t keycode, const std::vector<std::string>& modifiers,
-                       double pauseSeconds) const {
-  HeldModifiers held = pressModifiers(pid, modifiers);
-  context_.post(pid, Event::keyDown(keycode, held.flags));
-  context_.pause(pauseSeconds);
-  context_.post(pid, Event::keyUp(keycode, held.flags));
-  releaseModifiers(pid, std::move(held));
+                          double pauseSeconds) const {
+  // A stroke is a hold as long as the pause, then the pause after it.
+  holdKeyDown(pid, keycode, modifiers, pauseSeconds);
   context_.pause(pauseSeconds);
 }
 

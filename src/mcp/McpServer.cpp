@@ -1,10 +1,6 @@
 #include "mcp/McpServer.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 
 #include "base/WriteAll.hpp"
 #include "mcp/LineReader.hpp"

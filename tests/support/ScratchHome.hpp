@@ -2,6 +2,7 @@
 // A throw-away home directory for the AI-app connection tests: files are written and read by
 // paths relative to it, and the environment variables a test changes are put back afterwards.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -48,6 +49,20 @@ class ScopedEnv {
  private:
   std::map<std::string, std::optional<std::string>> saved_;
 };
+
+// Both changes, install and uninstall, fail with an InstallError saying `message`.
+inline void expectChangesRefused(const MCPClient& client, const ServerEntry& entry,
+                                 const std::string& message) {
+  for (const bool connect : {true, false}) {
+    try {
+      if (connect) client.install(entry);
+      else client.uninstall();
+      ADD_FAILURE() << (connect ? "install" : "uninstall") << " went through";
+    } catch (const InstallError& e) {
+      EXPECT_EQ(e.description, message);
+    }
+  }
+}
 
 // A parameterised case's description as a test name: "no file, typed entry" -> NoFileTypedEntry.
 inline std::string caseName(std::string_view description) {

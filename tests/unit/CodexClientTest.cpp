@@ -293,15 +293,7 @@ TEST_F(CodexFile, InvalidTomlIsReportedAndLeftAlone) {
     EXPECT_EQ(status.errorText(), message);
     EXPECT_TRUE(message.starts_with("config.toml ")) << message;
     EXPECT_TRUE(message.ends_with(", so it was left untouched.")) << message;
-    for (const bool connect : {true, false}) {
-      try {
-        if (connect) codex.install(ENTRY);
-        else codex.uninstall();
-        ADD_FAILURE() << "no error";
-      } catch (const InstallError& e) {
-        EXPECT_EQ(e.description, message);
-      }
-    }
+    expectChangesRefused(codex, ENTRY, message);
     EXPECT_EQ(config(), c.text);
     EXPECT_FALSE(home.exists(BACKUP));
   }

@@ -95,15 +95,7 @@ TEST_P(HostileNode, IsNamedAndLeftAlone) {
       (c.throughLink ? config + " links to " + node + ", " : config + " is ") + c.kind +
       ", not a regular file, so it was left untouched.";
   EXPECT_EQ(client(c.id).status(ENTRY), ClientStatus::unreadable(expected));
-  for (const bool connect : {true, false}) {
-    try {
-      if (connect) client(c.id).install(ENTRY);
-      else client(c.id).uninstall();
-      ADD_FAILURE() << "no error";
-    } catch (const InstallError& e) {
-      EXPECT_EQ(e.description, expected);
-    }
-  }
+  expectChangesRefused(client(c.id), ENTRY, expected);
   struct stat after {};
   ASSERT_EQ(lstat(node.c_str(), &after), 0);
   EXPECT_EQ(after.st_mode, before.st_mode);

@@ -186,15 +186,7 @@ TEST_F(JsonClientFiles, NotPlainJsonIsReportedAndLeftAlone) {
     const std::string message =
         c.fileName + " is not plain JSON (comments or a syntax error), so it was left untouched.";
     EXPECT_EQ(client(c.id).status(ENTRY), ClientStatus::unreadable(message));
-    for (const bool connect : {true, false}) {
-      try {
-        if (connect) client(c.id).install(ENTRY);
-        else client(c.id).uninstall();
-        ADD_FAILURE() << "no error";
-      } catch (const InstallError& e) {
-        EXPECT_EQ(e.description, message);
-      }
-    }
+    expectChangesRefused(client(c.id), ENTRY, message);
     EXPECT_EQ(config(c.id), c.text);
     EXPECT_EQ(backupOf(c.id), std::nullopt);
   }

@@ -5,39 +5,32 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.hpp"
+#include "platform/PlatformWrapper.hpp"
 
 namespace corvane::testing {
 namespace {
 
 // The simulated desktop, with its clock interrupted once `after` events have been posted.
-class InterruptAfterEvents final : public Platform, public Events {
+class InterruptAfterEvents final : public PlatformWrapper, public Events {
  public:
-  InterruptAfterEvents(sim::SimDesktop& desktop, int after) : desktop_(desktop), left_(after) {}
+  InterruptAfterEvents(sim::SimDesktop& desktop, int after)
+      : PlatformWrapper(desktop), left_(after) {}
 
-  Clock& clock() override { return desktop_.clock(); }
-  Accessibility& accessibility() override { return desktop_.accessibility(); }
-  WindowServer& windowServer() override { return desktop_.windowServer(); }
   Events& events() override { return *this; }
-  Capture& capture() override { return desktop_.capture(); }
-  ProcessIdentity& processIdentity() override { return desktop_.processIdentity(); }
-  Desktop& desktop() override { return desktop_.desktop(); }
-  std::string description() const override { return desktop_.description(); }
-  std::optional<std::string> missingDesktop() const override { return desktop_.missingDesktop(); }
 
   bool postToPid(Pid pid, const Event& event) override {
-    return counted(desktop_.events().postToPid(pid, event));
+    return counted(inner().events().postToPid(pid, event));
   }
   bool postToSystem(const Event& event) override {
-    return counted(desktop_.events().postToSystem(event));
+    return counted(inner().events().postToSystem(event));
   }
-  void warpCursor(Point point) override { desktop_.events().warpCursor(point); }
+  void warpCursor(Point point) override { inner().events().warpCursor(point); }
 
  private:
   bool counted(bool posted) {
-    if (posted && --left_ == 0) desktop_.clock().interrupt();
+    if (posted && --left_ == 0) inner().clock().interrupt();
     return posted;
   }
-  sim::SimDesktop& desktop_;
   int left_;
 };
 

@@ -107,6 +107,9 @@ class Engine {
 
   // ---- The activation chord and mouse mode ----
   bool chordApplies(const WindowEntry& entry) { return mouseMode_.chordApplies(entry); }
+  std::optional<bool> rawMouseModeState(const WindowEntry& entry) {
+    return mouseMode_.rawMouseModeState(entry);
+  }
   std::optional<bool> mouseModeState(const WindowEntry& entry, double settle) {
     return mouseMode_.mouseModeState(entry, settle);
   }
@@ -116,6 +119,12 @@ class Engine {
   void chordEnter(const WindowRef& entry) { mouseMode_.chordEnter(entry); }
   void chordLeave() { mouseMode_.chordLeave(); }
   const WindowRef& chorded() const { return mouseMode_.chorded(); }
+  std::vector<std::string> chordNames() const { return mouseMode_.chordNames(); }
+  std::string calibrationNotes(WindowEntry& entry) { return mouseMode_.calibrationNotes(entry); }
+
+  // ---- Pointer events ----
+
+  // ---- Window capture ----
 
   // The last absolute pointer position sent.
   const std::optional<Point>& lastMouse() const { return lastMouse_; }
@@ -127,7 +136,7 @@ class Engine {
   Focuser focus_{context_, windows_};
   KeySender keys_{context_};
   TrustGate trust_{context_};
-  MouseMode mouseMode_{context_, windows_};
+  MouseMode mouseMode_{context_, windows_, focus_, keys_};
   WindowRef selected_;
   std::optional<Point> lastMouse_;
 };

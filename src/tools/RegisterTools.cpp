@@ -24,8 +24,15 @@ void registerTools(MCPServer& server, EngineAccess engine) {
   server.registerTool(launchIosAppTool(engine));
   server.registerTool(releaseModifiersTool(engine));
 
-  // 10 to 16: mouse_mode, capture_window, move_mouse, nudge_mouse, click_mouse, drag_mouse and
-  // scroll_mouse register here, in that order.
+  // mouse_mode
+
+  // capture_window
+
+  // move_mouse, nudge_mouse
+
+  // click_mouse, drag_mouse
+
+  // scroll_mouse
 }
 
 }  // namespace corvane

@@ -151,7 +151,9 @@ TEST_F(WindowTools, AnUnconfirmedFocusIsShownNotFailed) {
   start();
   const JSON phone = okJSON("select_window", JSON::object({{"app", "Corvane"}}));
   EXPECT_EQ(phone.find("focus_confirmed")->asBool(), false);
-  EXPECT_EQ(phone.find("mouse_mode_next_step"), nullptr);
+  // A window that never comes to the front never takes the chord either.
+  EXPECT_EQ(phone.find("mouse_mode")->asBool(), false);
+  EXPECT_NE(phone.find("mouse_mode_next_step"), nullptr);
   EXPECT_EQ(logLines.back(), "selected w1: Corvane - Demo iPhone (focus_confirmed=false)");
 }
 
@@ -169,8 +171,7 @@ TEST_F(WindowTools, ReleaseForgetsTheSelectionButKeepsTheIds) {
   EXPECT_EQ(fails("type_text", JSON::object({{"text", "x"}})),
             "No window selected. Call list_windows, then select_window.");
   ok("select_window", JSON::object({{"window_id", "w2"}}));
-  EXPECT_EQ(ok("release_window"),
-            "Released Corvane (Demo iPhone); no activation chord was active.");
+  EXPECT_EQ(ok("release_window"), "Released Corvane (Demo iPhone); activation chord sent again.");
 }
 
 TEST_F(WindowTools, WithoutTheGrantNothingIsListedOrSelected) {

@@ -14,6 +14,7 @@
 #include "base/ExecutablePath.hpp"
 #include "clients/ClientCommand.hpp"
 #include "disclaim/Relaunch.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Permissions.hpp"
 #include "keys/Config.hpp"
 #include "mcp/Log.hpp"
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     case LateRole::setupWindow:
       return runSetupWindow(argc, argv);
     case LateRole::server:
+      // The one thing the server leaves behind in another app: the mirror's mouse mode.
+      setShutdownRestore([] { Engine::shared().chordLeave(); });
       runServerRole(server, responsibleLogName(responsibleApp(processPlatform())));
   }
 }

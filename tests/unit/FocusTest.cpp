@@ -210,7 +210,7 @@ TEST_F(Focus, SelectRecordsFrameAndTitleAndAlwaysFocuses) {
   EXPECT_EQ(doc->frameAtSelect, (Rect{100, 200, 600, 400}));
   EXPECT_EQ(doc->titleAtSelect, "Doc");
   EXPECT_EQ(doc->focusConfirmed, true);
-  EXPECT_EQ(engine->chorded(), nullptr);  // the chord applies to no window yet
+  EXPECT_EQ(engine->chorded(), nullptr);  // the chord does not apply to an editor
 }
 
 TEST_F(Focus, TargetFocusesTheSelectionWhenActivating) {

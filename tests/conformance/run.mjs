@@ -35,13 +35,17 @@ const scenario = fileURLToPath(new URL('../fixtures/desktop.json', import.meta.u
 const env = { ...getDefaultEnvironment(), CORVANE_MCP_PLATFORM: 'sim', CORVANE_MCP_SIM: scenario };
 const client = await connect(env);
 const { tools } = await client.listTools();
-assert.ok(Array.isArray(tools) && tools.length > 0);
+assert.deepEqual(tools.map((t) => t.name), [
+  'check_access', 'list_windows', 'select_window', 'release_window', 'type_text', 'press_keys', 'hold_key',
+  'launch_ios_app', 'release_modifiers', 'mouse_mode', 'capture_window', 'move_mouse', 'nudge_mouse',
+  'click_mouse', 'drag_mouse', 'scroll_mouse',
+]);
 for (const tool of tools) {
   assert.equal(typeof tool.description, 'string');
   assert.equal(tool.inputSchema.type, 'object');
 }
 
-// The calls in the order an AI app makes them; tools not named here are called with no arguments.
+// The calls in the order an AI app makes them, every tool at least once.
 const plan = [
   ['check_access', {}],
   ['list_windows', {}],
@@ -53,24 +57,41 @@ const plan = [
   ['release_modifiers', {}],
   ['select_window', { app: 'corvane', title_contains: 'iphone' }],
   ['launch_ios_app', { app_name: 'Maps', settle_ms: 0 }],
+  ['mouse_mode', { turn: 'on' }],
+  ['capture_window', {}],
+  ['capture_window', { region: [10, 20, 100, 50] }],
+  ['nudge_mouse', { dx: 40, dy: -25, gap_ms: 0 }],
+  ['click_mouse', {}],
+  ['drag_mouse', { path: [[30, 0], [0, 30]], gap_ms: 0, press_ms: 0, dwell_ms: 0 }],
+  ['scroll_mouse', { dy: -120, gap_ms: 0 }],
+  ['move_mouse', { x: 10, y: 10 }],
+  ['mouse_mode', { turn: 'read' }],
   ['release_window', {}],
 ];
 const called = new Set();
 for (const [name, args] of plan) {
-  if (!tools.some((t) => t.name === name)) continue;
   const result = await client.callTool({ name, arguments: args });
   assert.equal(result.isError, false, `${name}: ${JSON.stringify(result.content)}`);
   assert.equal(result.content[0].type, 'text');
+  if (name === 'capture_window') {
+    // The image item the SDK accepted carries a whole PNG in standard Base64.
+    assert.equal(result.content.length, 2);
+    const [text, image] = result.content;
+    assert.match(text.text, /^Captured \d+x\d+ points at \(\d+, \d+\)/);
+    assert.equal(image.type, 'image');
+    assert.equal(image.mimeType, 'image/png');
+    assert.match(image.data, /^[A-Za-z0-9+/]+={0,2}$/);
+    const png = Buffer.from(image.data, 'base64');
+    assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    assert.equal(png.toString('base64'), image.data);
+  }
   called.add(name);
 }
+for (const tool of tools) assert.ok(called.has(tool.name), `${tool.name} is missing from the plan`);
+// Called with no arguments, every tool answers with a result the SDK accepts (often a refusal).
 for (const tool of tools) {
-  if (called.has(tool.name)) continue;
   const result = await client.callTool({ name: tool.name, arguments: {} });
   assert.ok(Array.isArray(result.content), tool.name);
-}
-for (const name of ['list_windows', 'select_window', 'release_window', 'type_text', 'press_keys', 'hold_key',
-                    'launch_ios_app', 'release_modifiers']) {
-  assert.ok(called.has(name), `${name} is missing from the catalogue`);
 }
 
 // A refused call is a tool result the SDK accepts, not a protocol error.

@@ -1,9 +1,12 @@
 // A short live session with the server through the official MCP client: list the windows,
-// select the text editor, type a line, press a chord, release the window. Prints every request
-// as it crosses the pipe and every result as the client received it.
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+// select the text editor, type a line, press a chord, release the window; then select the
+// mirrored phone and aim its relative pointer at an app icon the way an AI app does it (nudge,
+// capture, look, correct) and tap it. Prints every request as it crosses the pipe and every
+// result as the client received it, and saves each capture as a PNG.
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
+import pngjs from 'pngjs';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport, getDefaultEnvironment } from '@modelcontextprotocol/sdk/client/stdio.js';
 
@@ -29,14 +32,53 @@ const client = new Client({ name: 'corvane-demo', version: '1.0.0' });
 await client.connect(transport);
 console.log(`<- connected to ${client.getServerVersion().name} ${client.getServerVersion().version}`);
 
-// Calls a tool and prints its result; a tool error ends the demo.
-async function call(name, args = {}) {
+// Calls a tool and prints its result; a tool error ends the demo. Returns the result's text
+// and its image, if any.
+async function callWithImage(name, args = {}) {
   const result = await client.callTool({ name, arguments: args });
-  const text = result.content.map((item) => item.text).join('\n');
+  const text = result.content.filter((item) => item.type === 'text').map((item) => item.text).join('\n');
+  const image = result.content.find((item) => item.type === 'image');
   console.log(`<- ${result.isError ? 'error: ' : ''}${text.replaceAll('\n', '\n   ')}`);
+  if (image) console.log(`<- [${image.mimeType}, ${Buffer.from(image.data, 'base64').length} bytes]`);
   if (result.isError) throw new Error(`${name} failed`);
-  return text;
+  return { text, image };
 }
+async function call(name, args = {}) {
+  return (await callWithImage(name, args)).text;
+}
+
+// Captures the selected window, saves the PNG and returns its pixels and the capture scale.
+const shots = resolve('demo-shots');
+const saved = [];
+async function capture(label) {
+  const { text, image } = await callWithImage('capture_window');
+  const bytes = Buffer.from(image.data, 'base64');
+  const path = join(shots, `${String(saved.length + 1).padStart(2, '0')}-${label}.png`);
+  writeFileSync(path, bytes);
+  saved.push(path);
+  const scale = Number(/Capture scale is ([0-9.]+)/.exec(text)[1]);
+  return { png: pngjs.PNG.sync.read(bytes), scale };
+}
+
+// The centre of the pixels of one colour, in window points; null when there are none.
+function centreOf({ png, scale }, [r, g, b]) {
+  let x = 0, y = 0, n = 0;
+  for (let py = 0; py < png.height; py++) {
+    for (let px = 0; px < png.width; px++) {
+      const i = (py * png.width + px) * 4;
+      if (png.data[i] === r && png.data[i + 1] === g && png.data[i + 2] === b) {
+        x += px + 0.5;
+        y += py + 0.5;
+        n++;
+      }
+    }
+  }
+  return n === 0 ? null : { x: x / n / scale, y: y / n / scale };
+}
+
+// The simulated phone's colours (docs/simulated-desktop.md, "Phone screen").
+const POINTER = [60, 60, 60];
+const NOTES_ICON = [247, 200, 40];
 
 try {
   const windows = JSON.parse(await call('list_windows'));
@@ -46,16 +88,49 @@ try {
   await call('type_text', { text: 'Hello from corvane-mcp' });
   await call('press_keys', { keys: 'shift+1' });
   await call('release_window');
+
+  // The mirrored phone: its pointer is relative, so it is aimed in a loop of nudge, capture,
+  // correct, with the gain the last nudge showed.
+  rmSync(shots, { recursive: true, force: true });
+  mkdirSync(shots, { recursive: true });
+  await call('select_window', { app: 'Corvane', title_contains: 'iPhone' });
+  await call('mouse_mode', { turn: 'read' });
+  const target = centreOf(await capture('home-screen'), NOTES_ICON);
+  console.log(`\n   (the Notes icon is at ${target.x.toFixed(0)}, ${target.y.toFixed(0)} in the window)`);
+  await call('nudge_mouse', { dx: 10, dy: 0 });  // shows the pointer, which hides when idle
+  let pointer = centreOf(await capture('pointer-shown'), POINTER);
+  let gain = 1;
+  for (let round = 1; round <= 6; round++) {
+    const distance = Math.hypot(target.x - pointer.x, target.y - pointer.y);
+    console.log(`   (pointer at ${pointer.x.toFixed(0)}, ${pointer.y.toFixed(0)}: ${distance.toFixed(1)} points to go)`);
+    if (distance <= 4) break;
+    const dx = Math.round((target.x - pointer.x) / gain);
+    const dy = Math.round((target.y - pointer.y) / gain);
+    await call('nudge_mouse', { dx, dy });
+    const moved = centreOf(await capture(`nudge-${round}`), POINTER);
+    gain = Math.hypot(moved.x - pointer.x, moved.y - pointer.y) / Math.hypot(dx, dy);
+    pointer = moved;
+  }
+  await call('click_mouse');
+  await capture('notes-open');
+  await call('release_window');
 } finally {
   await client.close();
 }
 
 const journal = env.CORVANE_MCP_SIM_JOURNAL;
 if (journal) {
-  const documents = readFileSync(journal, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line))
-    .filter((line) => line.op === 'document');
+  const lines = readFileSync(journal, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
+  const documents = lines.filter((line) => line.op === 'document');
   if (documents.length > 0) {
     console.log(`\nThe simulated editor now holds: ${JSON.stringify(documents.at(-1).text)}`);
   }
+  for (const line of lines.filter((l) => l.op === 'phoneApp')) {
+    console.log(`The simulated phone opened ${line.app} (by ${line.why}).`);
+  }
 }
 rmSync(scratch, { recursive: true, force: true });
+if (saved.length > 0) {
+  console.log('\nCaptures of the phone, in order:');
+  for (const path of saved) console.log(`  ${path}`);
+}

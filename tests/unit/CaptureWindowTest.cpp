@@ -10,6 +10,7 @@
 
 #include "EngineFixture.hpp"
 #include "ScratchHome.hpp"
+#include "platform/PlatformWrapper.hpp"
 #include "platform/Png.hpp"
 #include "text/Base64.hpp"
 #include "text/Format.hpp"
@@ -36,6 +37,36 @@ std::string commandFailed(const std::string& status) {
          ") for the region 100,80 390x844. If the window has just been closed or minimized, call "
          "list_windows again.";
 }
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The desktop's capture, keeping a copy of what each capture wrote to its file.
+class RecordingCapture : public Capture {
+ public:
+  explicit RecordingCapture(Capture& inner) : inner_(inner) {}
+  bool screenCaptureGranted() override { return inner_.screenCaptureGranted(); }
+  void requestScreenCapture() override { inner_.requestScreenCapture(); }
+  std::string temporaryDirectory() override { return inner_.temporaryDirectory(); }
+  int captureRect(const Rect& rect, const std::string& path) override {
+    const int status = inner_.captureRect(rect, path);
+    written.push_back(fileBytes(path));
+    return status;
+  }
+  std::vector<std::string> written;
+
+ private:
+  Capture& inner_;
+};
+
+class RecordingPlatform : public PlatformWrapper {
+ public:
+  explicit RecordingPlatform(Platform& inner) : PlatformWrapper(inner), recorder(inner.capture()) {}
+  Capture& capture() override { return recorder; }
+  RecordingCapture recorder;
+};
 
 class CaptureWindow : public ToolFixture {
  protected:
@@ -126,11 +157,18 @@ TEST_F(CaptureWindow, TheWholeWindowAtScaleTwo) {
       << path;
   EXPECT_TRUE(scratchFiles().empty());
 
-  // The image is the capture's bytes, unchanged: the same rectangle captured directly.
-  const std::string direct = scratch + "direct.png";
-  ASSERT_EQ(desktop->capture().captureRect({100, 80, 390, 844}, direct), 0);
-  std::ifstream in(direct, std::ios::binary);
-  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == *shot.png);
+}
+
+TEST_F(CaptureWindow, TheImageIsTheBytesTheCaptureWrote) {
+  start();
+  RecordingPlatform recording(*desktop);
+  engine = std::make_unique<Engine>(recording, settings, [](std::string_view) {});
+  ok("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
+  const Capture shot = capture();
+  ASSERT_FALSE(shot.isError) << shot.text;
+  ASSERT_EQ(recording.recorder.written.size(), 1u);
+  EXPECT_TRUE(recording.recorder.written[0] == *shot.png) << "the image was changed on its way";
+  engine.reset();  // it refers to the recording platform, which goes first
 }
 
 struct RegionCase {
@@ -297,8 +335,7 @@ TEST_F(CaptureWindow, ALeftoverShotFileIsNeitherReadNorRemoved) {
   ASSERT_FALSE(shot.isError) << shot.text;
   EXPECT_EQ(readPngSize(*shot.png), (PixelSize{780, 1688}));
   EXPECT_EQ(scratchFiles(), std::vector<std::string>{leftover});
-  std::ifstream in(scratch + leftover);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an earlier run's file");
+  EXPECT_EQ(fileBytes(scratch + leftover), "an earlier run's file");
 }
 
 TEST_F(CaptureWindow, IsListedAfterTheKeyboardToolsWithItsRegionSchema) {

@@ -2,8 +2,6 @@
 // [100, 80, 390, 844] on a scale-2 screen. The whole window and parts of it, every refusal in
 // its order, each way the capture command fails, and the temporary directory left as it was.
 
-#include <dirent.h>
-
 #include <filesystem>
 #include <fstream>
 #include <regex>

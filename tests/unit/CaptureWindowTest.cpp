@@ -325,6 +325,37 @@ TEST_F(CaptureWindow, AFailureScriptedLaterTakesEffectFromThen) {
   EXPECT_EQ(capture().text, commandFailed("2"));
 }
 
+TEST_F(CaptureWindow, AModeLostAfterTheCaptureWarnsAndStillReturnsTheImage) {
+  startOnPhone();
+  // A first run shows where, in virtual time, the capture falls within the call.
+  const double start = now();
+  const size_t from = mark();
+  const Capture calm = capture();
+  ASSERT_FALSE(calm.isError);
+  EXPECT_EQ(calm.text.find("WARNING"), std::string::npos) << calm.text;
+  const double captureAt = lines("capture", from).at(0).find("t")->asNumber();
+  const double end = now();
+
+  // Another app takes the front halfway between the capture and the end of the call.
+  scenario.timeline.push_back([&] {
+    sim::TimelineAction activate;
+    activate.kind = sim::TimelineAction::Kind::activate;
+    activate.pid = 502;
+    activate.at = (captureAt + end) / 2;
+    return activate;
+  }());
+  startOnPhone();
+  ASSERT_EQ(now(), start);
+  const Capture shot = capture();
+  ASSERT_FALSE(shot.isError) << shot.text;
+  EXPECT_TRUE(shot.text.ends_with(
+      " WARNING: mouse mode switched off while this command ran, so some or all of it was "
+      "dropped. Something took focus from the window - a system permission dialog will do it. "
+      "Run the command again."))
+      << shot.text;
+  EXPECT_EQ(readPngSize(*shot.png), (PixelSize{780, 1688}));
+}
+
 TEST_F(CaptureWindow, ALeftoverShotFileIsNeitherReadNorRemoved) {
   const std::string leftover = "cvmcp-shot-00000000-0000-4000-8000-000000000000.png";
   std::ofstream(scratch + leftover) << "an earlier run's file";

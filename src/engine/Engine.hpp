@@ -26,6 +26,7 @@
 #include "engine/KeySender.hpp"
 #include "engine/MouseMode.hpp"
 #include "engine/TrustGate.hpp"
+#include "engine/WindowCapture.hpp"
 #include "engine/WindowEntry.hpp"
 #include "engine/WindowTable.hpp"
 #include "json/Json.hpp"
@@ -125,6 +126,10 @@ class Engine {
   // ---- Pointer events ----
 
   // ---- Window capture ----
+  WindowShot captureWindow(const WindowEntry& entry, const std::optional<Rect>& region) {
+    return capture_.captureWindow(entry, region);
+  }
+  double displayScale(const Rect& rect) { return capture_.displayScale(rect); }
 
   // The last absolute pointer position sent.
   const std::optional<Point>& lastMouse() const { return lastMouse_; }
@@ -137,6 +142,7 @@ class Engine {
   KeySender keys_{context_};
   TrustGate trust_{context_};
   MouseMode mouseMode_{context_, windows_, focus_, keys_};
+  WindowCapture capture_{context_, windows_};
   WindowRef selected_;
   std::optional<Point> lastMouse_;
 };

@@ -1,6 +1,7 @@
 #include "platform/Png.hpp"
 
 #include <spng.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <memory>
@@ -56,6 +57,12 @@ std::string encodePng(std::uint32_t width, std::uint32_t height,
   ihdr.bit_depth = 8;
   ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
   int err = spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  // Speed over size: screen images are mostly runs of one colour, which the "up" filter and
+  // run-length matching at the lowest level already shrink well. The adaptive filter choice at
+  // the default level took four times as long for a file about a tenth smaller.
+  if (err == 0) err = spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
+  if (err == 0) err = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 1);
+  if (err == 0) err = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, Z_RLE);
   if (err == 0) err = spng_set_ihdr(ctx.get(), &ihdr);
   if (err == 0) {
     err = spng_encode_image(ctx.get(), rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);

@@ -1,6 +1,7 @@
 #include "tools/RegisterTools.hpp"
 
 #include "tools/AccessTools.hpp"
+#include "tools/CaptureTool.hpp"
 #include "tools/KeyboardTools.hpp"
 #include "tools/WindowTools.hpp"
 
@@ -26,7 +27,7 @@ void registerTools(MCPServer& server, EngineAccess engine) {
 
   // mouse_mode
 
-  // capture_window
+  server.registerTool(captureWindowTool(engine));
 
   // move_mouse, nudge_mouse
 

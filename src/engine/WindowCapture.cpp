@@ -1,0 +1,97 @@
+#include "engine/WindowCapture.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/Permissions.hpp"
+#include "engine/ShotFile.hpp"
+#include "mcp/Tool.hpp"
+#include "platform/Png.hpp"
+#include "text/Format.hpp"
+
+namespace corvane {
+namespace {
+
+// A value as the capture command and the messages take it: truncated toward zero. Values
+// beyond the 64-bit range are printed whole rather than converted to an integer type, which
+// could not hold them; adding 0.0 turns a -0 into 0.
+std::string truncated(double value) { return text::fixed0(std::trunc(value) + 0.0); }
+
+std::string rectText(const Rect& r) {
+  return truncated(r.x) + "," + truncated(r.y) + " " + truncated(r.width) + "x" +
+         truncated(r.height);
+}
+
+}  // namespace
+
+WindowShot WindowCapture::captureWindow(const WindowEntry& entry,
+                                        const std::optional<Rect>& region) const {
+  Platform& platform = context_.platform();
+  if (!platform.capture().screenCaptureGranted()) {
+    throw ToolError(
+        "Screen Recording is not granted, so the window cannot be captured. System Settings > "
+        "Privacy & Security > Screen & System Audio Recording: enable '" +
+        grantHolderName(responsibleApp(platform)) +
+        "'. Call check_access(prompt=True) to make macOS add it to that list. THEN RESTART the AI "
+        "app that launched this server: unlike Accessibility, a Screen Recording grant does not "
+        "reach a process that is already running, so this will keep reporting not-granted until "
+        "the server is relaunched. Every other tool here works without this grant.");
+  }
+
+  const Rect frame = windows_.windowFrame(entry);
+  const Rect whole{0, 0, frame.width, frame.height};
+  Rect captured = whole;
+  if (region) {
+    // The window's rectangle first, so a region at -0 still reports its origin as 0.
+    captured = intersection(whole, *region);
+    // Written so that a NaN counts as too small.
+    if (!(captured.width >= 1 && captured.height >= 1)) {
+      throw ToolError("region " + rectText(*region) + " does not overlap the window, which is " +
+                      truncated(frame.width) + "x" + truncated(frame.height) +
+                      " points. region is window-relative: 0,0 is the window's top-left.");
+    }
+  }
+  const Rect screenRect{frame.x + captured.x, frame.y + captured.y, captured.width,
+                        captured.height};
+
+  const ShotFile file(platform.capture().temporaryDirectory());
+  const int status = platform.capture().captureRect(screenRect, file.path());
+  std::optional<std::string> png = status == 0 ? file.read() : std::nullopt;
+  if (!png || png->empty()) {
+    throw ToolError("screencapture failed (status " + std::to_string(status) +
+                    ") for the region " + rectText(screenRect) +
+                    ". If the window has just been closed or minimized, call list_windows again.");
+  }
+  const std::optional<PixelSize> size = readPngSize(*png);
+  if (!size) {
+    throw ToolError("screencapture produced " + std::to_string(png->size()) +
+                    " bytes that are not a readable PNG.");
+  }
+
+  WindowShot shot;
+  shot.pixelWidth = size->width;
+  shot.pixelHeight = size->height;
+  shot.scale = captured.width > 0 ? size->width / captured.width : displayScale(frame);
+  shot.region = captured;
+  shot.windowSize = frame.size();
+  shot.png = std::move(*png);
+  return shot;
+}
+
+double WindowCapture::displayScale(const Rect& rect) const {
+  // The platform lists screens in top-left global points already, the primary first.
+  const std::vector<Screen> screens = context_.platform().windowServer().screens();
+  const Screen* winner = nullptr;
+  double largest = 0;
+  for (const Screen& screen : screens) {
+    const Rect common = intersection(screen.frame, rect);
+    const double area = common.width * common.height;
+    if (area > largest) {
+      largest = area;
+      winner = &screen;
+    }
+  }
+  return winner && winner->scale > 0 ? winner->scale : 1.0;
+}
+
+}  // namespace corvane

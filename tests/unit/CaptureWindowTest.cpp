@@ -1,0 +1,416 @@
+// capture_window on the simulated desktop's demo: the phone window "Demo iPhone" of Corvane at
+// [100, 80, 390, 844] on a scale-2 screen. The whole window and parts of it, every refusal in
+// its order, each way the capture command fails, and the temporary directory left as it was.
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "EngineFixture.hpp"
+#include "ScratchHome.hpp"
+#include "platform/PlatformWrapper.hpp"
+#include "platform/Png.hpp"
+#include "text/Base64.hpp"
+#include "text/Format.hpp"
+
+namespace corvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string WINDOW_REGION_HINT =
+    " points. region is window-relative: 0,0 is the window's top-left.";
+
+std::string sentence(const std::string& points, const std::string& origin,
+                     const std::string& ofWindow, const std::string& pixels,
+                     const std::string& scale) {
+  return "Captured " + points + " points at " + origin + ofWindow + " in Corvane, as a " + pixels +
+         " PNG. Capture scale is " + scale +
+         " pixels per window point: divide image pixels by it to get window points, and add " +
+         origin + " to reach window coordinates. Mouse mode was on for this capture.";
+}
+
+std::string commandFailed(const std::string& status) {
+  return "screencapture failed (status " + status +
+         ") for the region 100,80 390x844. If the window has just been closed or minimized, call "
+         "list_windows again.";
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The desktop's capture, keeping a copy of what each capture wrote to its file.
+class RecordingCapture : public Capture {
+ public:
+  explicit RecordingCapture(Capture& inner) : inner_(inner) {}
+  bool screenCaptureGranted() override { return inner_.screenCaptureGranted(); }
+  void requestScreenCapture() override { inner_.requestScreenCapture(); }
+  std::string temporaryDirectory() override { return inner_.temporaryDirectory(); }
+  int captureRect(const Rect& rect, const std::string& path) override {
+    const int status = inner_.captureRect(rect, path);
+    written.push_back(fileBytes(path));
+    return status;
+  }
+  std::vector<std::string> written;
+
+ private:
+  Capture& inner_;
+};
+
+class RecordingPlatform : public PlatformWrapper {
+ public:
+  explicit RecordingPlatform(Platform& inner) : PlatformWrapper(inner), recorder(inner.capture()) {}
+  Capture& capture() override { return recorder; }
+  RecordingCapture recorder;
+};
+
+class CaptureWindow : public ToolFixture {
+ protected:
+  void SetUp() override {
+    scenario = sim::demoScenario();
+    char pattern[] = "/tmp/cvmcp-capture-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    scratch = std::string(pattern) + "/";
+    env.set("TMPDIR", scratch);
+  }
+  void TearDown() override { fs::remove_all(scratch); }
+
+  void startOnPhone() {
+    start();
+    ok("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
+  }
+
+  struct Capture {
+    bool isError = false;
+    std::string text;
+    std::optional<std::string> png;  // the image item's data, decoded
+  };
+
+  Capture capture(JSON arguments = JSON::object()) {
+    const JSON request = JSON::object({
+        {"jsonrpc", "2.0"},
+        {"id", nextId++},
+        {"method", "tools/call"},
+        {"params", JSON::object({{"name", "capture_window"}, {"arguments", std::move(arguments)}})},
+    });
+    const JSON result = *server.handle(request)->find("result");
+    const auto& content = result.find("content")->asArray();
+    Capture out{result.find("isError")->asBool(), content.at(0).find("text")->asString(), {}};
+    EXPECT_EQ(*content.at(0).find("type"), JSON("text"));
+    if (out.isError) {
+      EXPECT_EQ(content.size(), 1u);
+    } else {
+      EXPECT_EQ(content.size(), 2u);
+      const JSON& image = content.at(1);
+      EXPECT_EQ(*image.find("type"), JSON("image"));
+      EXPECT_EQ(*image.find("mimeType"), JSON("image/png"));
+      out.png = text::base64Decode(image.find("data")->asString());
+      EXPECT_TRUE(out.png) << "the image data is not padded standard Base64";
+    }
+    return out;
+  }
+
+  Capture captureRegion(JSON region) { return capture(JSON::object({{"region", std::move(region)}})); }
+
+  // The journal's capture lines since `from`, as "x,y wxh".
+  std::vector<std::string> captured(size_t from = 0) const {
+    std::vector<std::string> out;
+    for (const JSON& line : lines("capture", from)) {
+      auto n = [&](const char* key) { return text::fixed0(line.find(key)->asNumber()); };
+      out.push_back(n("x") + "," + n("y") + " " + n("w") + "x" + n("h"));
+    }
+    return out;
+  }
+
+  std::vector<std::string> scratchFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  ScopedEnv env;
+  std::string scratch;
+};
+
+TEST_F(CaptureWindow, TheWholeWindowAtScaleTwo) {
+  startOnPhone();
+  const size_t from = mark();
+  const Capture shot = capture();
+  ASSERT_FALSE(shot.isError) << shot.text;
+  EXPECT_EQ(shot.text, sentence("390x844", "(0, 0)", "", "780x1688", "2"));
+  ASSERT_TRUE(shot.png);
+  EXPECT_EQ(readPngSize(*shot.png), (PixelSize{780, 1688}));
+  EXPECT_EQ(logLines.back(),
+            "capture_window Corvane 780x1688 scale=2.0 bytes=" + std::to_string(shot.png->size()));
+
+  // The window's screen rectangle went to the capture command, with a fresh private file name.
+  EXPECT_EQ(captured(from), std::vector<std::string>{"100,80 390x844"});
+  const std::string path = lines("capture", from).at(0).find("path")->asString();
+  EXPECT_TRUE(std::regex_match(
+      path, std::regex(scratch + "cvmcp-shot-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-"
+                                 "[0-9A-F]{12}\\.png")))
+      << path;
+  EXPECT_TRUE(scratchFiles().empty());
+
+}
+
+TEST_F(CaptureWindow, TheImageIsTheBytesTheCaptureWrote) {
+  start();
+  RecordingPlatform recording(*desktop);
+  engine = std::make_unique<Engine>(recording, settings, [](std::string_view) {});
+  ok("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
+  const Capture shot = capture();
+  ASSERT_FALSE(shot.isError) << shot.text;
+  ASSERT_EQ(recording.recorder.written.size(), 1u);
+  EXPECT_TRUE(recording.recorder.written[0] == *shot.png) << "the image was changed on its way";
+  engine.reset();  // it refers to the recording platform, which goes first
+}
+
+struct RegionCase {
+  const char* name;
+  JSON region;
+  std::string text;
+  std::string screenRect;
+};
+
+TEST_F(CaptureWindow, ARegionIsClippedToTheWindowAndReportedAsCaptured) {
+  const RegionCase cases[] = {
+      {"inside", JSON::array({10, 20, 100, 50}),
+       sentence("100x50", "(10, 20)", " of the window's 390x844 points", "200x100", "2"),
+       "110,100 100x50"},
+      {"one point", JSON::array({0, 0, 1, 1}),
+       sentence("1x1", "(0, 0)", " of the window's 390x844 points", "2x2", "2"), "100,80 1x1"},
+      {"over the bottom-right corner", JSON::array({300, 800, 200, 100}),
+       sentence("90x44", "(300, 800)", " of the window's 390x844 points", "180x88", "2"),
+       "400,880 90x44"},
+      {"over the top-left corner", JSON::array({-10, -0.0, 50, 60}),
+       sentence("40x60", "(0, 0)", " of the window's 390x844 points", "80x120", "2"),
+       "100,80 40x60"},
+      // The command takes whole points, so the image's width sets the scale: 200 / 100.7.
+      {"fractional", JSON::array({10.5, 20.25, 100.7, 50}),
+       sentence("101x50", "(10, 20)", " of the window's 390x844 points", "200x100", "1.99"),
+       "110,100 100x50"},
+  };
+  startOnPhone();
+  for (const RegionCase& c : cases) {
+    const size_t from = mark();
+    const Capture shot = captureRegion(c.region);
+    EXPECT_EQ(shot.text, c.text) << c.name;
+    EXPECT_EQ(captured(from), std::vector<std::string>{c.screenRect}) << c.name;
+  }
+  EXPECT_TRUE(logLines.back().starts_with(
+      "capture_window Corvane 200x100 scale=1.9860973187686195 bytes="))
+      << logLines.back();
+  EXPECT_TRUE(scratchFiles().empty());
+}
+
+TEST_F(CaptureWindow, ValuesThatAreNotAnArrayCaptureTheWholeWindow) {
+  startOnPhone();
+  for (const JSON& region : {JSON("[0, 0, 10, 10]"), JSON(), JSON(5), JSON::object()}) {
+    EXPECT_EQ(captureRegion(region).text, sentence("390x844", "(0, 0)", "", "780x1688", "2"));
+  }
+}
+
+TEST_F(CaptureWindow, ABadRegionShapeIsRefusedBeforeTheWindowIsLookedFor) {
+  const std::string shape = "region must be [x, y, width, height] in window-relative points.";
+  const std::string size = "region width and height must be at least 1.";
+  const std::pair<JSON, std::string> cases[] = {
+      {JSON::array({1, 2, 3}), shape},
+      {JSON::array({1, 2, 3, 4, 5}), shape},
+      {JSON::array({1, 2, "3", 4}), shape},
+      {JSON::array({1, 2, 3, JSON()}), shape},
+      {JSON::array(), shape},
+      {JSON::array({0, 0, 0.5, 10}), size},
+      {JSON::array({0, 0, 10, 0}), size},
+      {JSON::array({0, 0, -10, 10}), size},
+  };
+  start();  // nothing selected: the region is looked at first
+  for (const auto& [region, message] : cases) {
+    EXPECT_EQ(captureRegion(region).text, message) << *writeJSON(region);
+  }
+  EXPECT_EQ(captureRegion(JSON::array({0, 0, 10, 10})).text,
+            "No window selected. Call list_windows, then select_window.");
+  EXPECT_TRUE(lines("capture").empty());
+}
+
+TEST_F(CaptureWindow, ARegionOutsideTheWindowIsRefusedWithTheRequestedNumbers) {
+  const std::pair<JSON, std::string> cases[] = {
+      {JSON::array({500, 0, 10, 10}), "region 500,0 10x10"},
+      {JSON::array({389.5, 0, 10, 10}), "region 389,0 10x10"},  // only half a point inside
+      {JSON::array({-5.7, 843.2, 5.9, 10.9}), "region -5,843 5x10"},
+      {JSON::array({-0.5, 900, 10, 10}), "region 0,900 10x10"},
+      // Beyond the 64-bit range the value is written out whole.
+      {JSON::array({1e20, 0, 10, 10}), "region 100000000000000000000,0 10x10"},
+  };
+  startOnPhone();
+  for (const auto& [region, start] : cases) {
+    EXPECT_EQ(captureRegion(region).text,
+              start + " does not overlap the window, which is 390x844" + WINDOW_REGION_HINT)
+        << *writeJSON(region);
+  }
+  EXPECT_TRUE(lines("capture").empty());
+}
+
+TEST_F(CaptureWindow, WithoutScreenRecordingTheHolderOfTheGrantIsNamed) {
+  const std::pair<std::optional<std::string>, std::string> holders[] = {
+      {"Claude", "Claude"},
+      {std::nullopt, "this process"},
+  };
+  for (const auto& [name, shown] : holders) {
+    scenario.grants.screenRecording = false;
+    scenario.responsible = {};
+    if (name) {
+      scenario.responsible.kind = sim::Responsible::Kind::other;
+      scenario.responsible.pid = 4242;
+      scenario.responsible.name = name;
+    }
+    startOnPhone();
+    EXPECT_EQ(capture().text,
+              "Screen Recording is not granted, so the window cannot be captured. System Settings "
+              "> Privacy & Security > Screen & System Audio Recording: enable '" +
+                  shown +
+                  "'. Call check_access(prompt=True) to make macOS add it to that list. THEN "
+                  "RESTART the AI app that launched this server: unlike Accessibility, a Screen "
+                  "Recording grant does not reach a process that is already running, so this will "
+                  "keep reporting not-granted until the server is relaunched. Every other tool "
+                  "here works without this grant.");
+    // The mode was switched on before the grant was looked at, and nothing was captured.
+    EXPECT_EQ(engine->rawMouseModeState(*engine->selected()), true);
+    EXPECT_TRUE(lines("capture").empty());
+  }
+}
+
+struct FailureCase {
+  const char* name;
+  sim::CaptureScript script;
+  std::string message;
+};
+
+TEST_F(CaptureWindow, EachWayTheCaptureCommandFailsIsReportedAndNothingIsLeft) {
+  using O = sim::CaptureScript::Outcome;
+  const FailureCase cases[] = {
+      {"non-zero status", {O::exitStatus, 3}, commandFailed("3")},
+      {"no file", {O::noFile, 0}, commandFailed("0")},
+      {"empty file", {O::emptyFile, 0}, commandFailed("0")},
+      {"not a PNG", {O::notPng, 0},
+       "screencapture produced 32 bytes that are not a readable PNG."},
+      {"cannot start", {O::cannotStart, 0},
+       "cannot start the capture command: No such file or directory"},
+  };
+  for (const FailureCase& c : cases) {
+    scenario.capture = c.script;
+    logLines.clear();
+    startOnPhone();
+    EXPECT_EQ(capture().text, c.message) << c.name;
+    EXPECT_EQ(lines("capture").size(), 1u) << c.name;
+    EXPECT_TRUE(scratchFiles().empty()) << c.name;
+    EXPECT_TRUE(std::none_of(logLines.begin(), logLines.end(),
+                             [](const std::string& l) { return l.starts_with("capture_window"); }))
+        << c.name;
+  }
+}
+
+TEST_F(CaptureWindow, AFailureScriptedLaterTakesEffectFromThen) {
+  sim::TimelineAction fail;
+  fail.kind = sim::TimelineAction::Kind::capture;
+  fail.at = 1000;
+  fail.capture = {sim::CaptureScript::Outcome::exitStatus, 2};
+  scenario.timeline.push_back(fail);
+  startOnPhone();
+  EXPECT_FALSE(capture().isError);
+  desktop->clock().sleep(1000);
+  EXPECT_EQ(capture().text, commandFailed("2"));
+}
+
+TEST_F(CaptureWindow, AModeLostAfterTheCaptureWarnsAndStillReturnsTheImage) {
+  startOnPhone();
+  // A first run shows where, in virtual time, the capture falls within the call.
+  const double start = now();
+  const size_t from = mark();
+  const Capture calm = capture();
+  ASSERT_FALSE(calm.isError);
+  EXPECT_EQ(calm.text.find("WARNING"), std::string::npos) << calm.text;
+  const double captureAt = lines("capture", from).at(0).find("t")->asNumber();
+  const double end = now();
+
+  // Another app takes the front halfway between the capture and the end of the call.
+  scenario.timeline.push_back([&] {
+    sim::TimelineAction activate;
+    activate.kind = sim::TimelineAction::Kind::activate;
+    activate.pid = 502;
+    activate.at = (captureAt + end) / 2;
+    return activate;
+  }());
+  startOnPhone();
+  ASSERT_EQ(now(), start);
+  const Capture shot = capture();
+  ASSERT_FALSE(shot.isError) << shot.text;
+  EXPECT_TRUE(shot.text.ends_with(
+      " WARNING: mouse mode switched off while this command ran, so some or all of it was "
+      "dropped. Something took focus from the window - a system permission dialog will do it. "
+      "Run the command again."))
+      << shot.text;
+  EXPECT_EQ(readPngSize(*shot.png), (PixelSize{780, 1688}));
+}
+
+TEST_F(CaptureWindow, ALeftoverShotFileIsNeitherReadNorRemoved) {
+  const std::string leftover = "cvmcp-shot-00000000-0000-4000-8000-000000000000.png";
+  std::ofstream(scratch + leftover) << "an earlier run's file";
+  startOnPhone();
+  const Capture shot = capture();
+  ASSERT_FALSE(shot.isError) << shot.text;
+  EXPECT_EQ(readPngSize(*shot.png), (PixelSize{780, 1688}));
+  EXPECT_EQ(scratchFiles(), std::vector<std::string>{leftover});
+  EXPECT_EQ(fileBytes(scratch + leftover), "an earlier run's file");
+}
+
+TEST_F(CaptureWindow, IsListedAfterTheKeyboardToolsWithItsRegionSchema) {
+  start();
+  const JSON list = *server.handle(JSON::object({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/list"}}));
+  const auto& tools = list.find("result")->find("tools")->asArray();
+  auto at = std::find_if(tools.begin(), tools.end(),
+                         [](const JSON& t) { return *t.find("name") == JSON("capture_window"); });
+  ASSERT_NE(at, tools.end());
+  EXPECT_EQ(*(at - 1)->find("name"), JSON("release_modifiers"));
+  EXPECT_EQ(*at->find("inputSchema"), *readJSON(R"({"type": "object", "properties": {"region":
+      {"anyOf": [{"type": "array", "items": {"type": "number"}}, {"type": "null"}],
+       "default": null, "title": "Region"}}})"));
+  const std::string description = at->find("description")->asString();
+  EXPECT_TRUE(description.starts_with(
+      "Capture the selected window as a PNG, with mouse mode guaranteed to be on.\n\nThis is"));
+  EXPECT_TRUE(description.ends_with("read it from every capture rather than storing it."));
+}
+
+struct ScaleCase {
+  const char* name;
+  std::vector<Screen> screens;
+  Rect rect;
+  double scale;
+};
+
+class DisplayScale : public EngineFixture {};
+
+TEST_F(DisplayScale, TheScreenShowingMostOfTheRectangleGivesTheScale) {
+  const Screen laptop{{0, 0, 1512, 982}, 2};
+  const Screen monitor{{1512, 0, 1920, 1080}, 1};
+  const ScaleCase cases[] = {
+      {"on the laptop", {laptop, monitor}, {100, 80, 390, 844}, 2},
+      {"mostly on the monitor", {laptop, monitor}, {1500, 100, 100, 50}, 1},
+      {"mostly on the laptop", {laptop, monitor}, {1450, 100, 100, 50}, 2},
+      {"a tie goes to the screen listed first", {laptop, monitor}, {1462, 100, 100, 50}, 2},
+      {"a tie, the other order", {monitor, laptop}, {1462, 100, 100, 50}, 1},
+      {"on no screen", {laptop, monitor}, {5000, 5000, 10, 10}, 1},
+      {"touching an edge only", {laptop}, {1512, 0, 10, 10}, 1},
+  };
+  for (const ScaleCase& c : cases) {
+    scenario.screens = c.screens;
+    start();
+    EXPECT_EQ(engine->displayScale(c.rect), c.scale) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace corvane::testing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace corvane::sim {
 namespace {
@@ -66,8 +67,13 @@ class Canvas {
 
   void fill(const Rect& r, Rgb colour, const Clip& within) {
     const Clip c = clip(r, within);
-    for (auto py = c.rows.begin; py < c.rows.end; ++py) {
-      for (auto px = c.columns.begin; px < c.columns.end; ++px) put(px, py, colour);
+    if (c.rows.begin >= c.rows.end || c.columns.begin >= c.columns.end) return;
+    // One row drawn, the others copied from it: most of a capture is large plain areas.
+    for (auto px = c.columns.begin; px < c.columns.end; ++px) put(px, c.rows.begin, colour);
+    const size_t bytes = static_cast<size_t>(c.columns.end - c.columns.begin) * 4;
+    const std::uint8_t* first = &pixels_[offset(c.columns.begin, c.rows.begin)];
+    for (auto py = c.rows.begin + 1; py < c.rows.end; ++py) {
+      std::memcpy(&pixels_[offset(c.columns.begin, py)], first, bytes);
     }
   }
 
@@ -83,16 +89,22 @@ class Canvas {
   }
 
   void clear(Rgb colour) {
-    for (std::uint32_t py = 0; py < y_.count; ++py) {
-      for (std::uint32_t px = 0; px < x_.count; ++px) put(px, py, colour);
+    for (size_t at = 0; at < pixels_.size(); at += 4) {
+      pixels_[at] = colour.r;
+      pixels_[at + 1] = colour.g;
+      pixels_[at + 2] = colour.b;
+      pixels_[at + 3] = 255;
     }
   }
 
   std::vector<std::uint8_t> take() { return std::move(pixels_); }
 
  private:
+  size_t offset(std::uint32_t px, std::uint32_t py) const {
+    return (static_cast<size_t>(py) * x_.count + px) * 4;
+  }
   void put(std::uint32_t px, std::uint32_t py, Rgb c) {
-    std::uint8_t* p = &pixels_[(static_cast<size_t>(py) * x_.count + px) * 4];
+    std::uint8_t* p = &pixels_[offset(px, py)];
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;

@@ -182,6 +182,18 @@ TEST_F(Phone, ClicksThatMissTheIconsDoNothing) {
   EXPECT_TRUE(lines("phoneApp").empty());
 }
 
+TEST_F(Phone, APressEndsWhenTheModeGoesOff) {
+  aimAt(MAPS_CENTRE);
+  const Point before = pointer();
+  events().postToPid(MIRROR, Event::mouse(EventType::leftMouseDown, {295, 502}, 0));
+  tapChord(MIRROR);
+  tapChord(MIRROR);
+  events().postToPid(MIRROR, Event::mouse(EventType::leftMouseUp, {295, 502}, 0));
+  EXPECT_EQ(desk().phoneApp(MIRROR, PHONE), "Home");
+  nudge(5, 0);
+  EXPECT_NEAR(pointer().x - before.x, 8, 1e-9) << "no longer held";
+}
+
 TEST_F(Phone, HomeReturnsToTheHomeScreen) {
   aimAt(MAPS_CENTRE);
   click();

@@ -58,6 +58,11 @@ class SimPhone {
   void press(Size screen);
   // Ends a press; the icon it opened when press and release were both on it.
   const PhoneIcon* release(Size screen);
+  // The mirroring app stopped forwarding: the press ends where it is, opening nothing.
+  void cancelPress() {
+    buttonHeld_ = false;
+    pressedIcon_.reset();
+  }
   void goHome() {
     openApp_.reset();
     spotlight_.reset();

@@ -83,6 +83,7 @@ void SimWorld::trackChord(SimApp& a, const Event& event) {
   if (key != armed) return;
   SimWindow& w = *windows_.window(armed);
   w.mouseMode = !w.mouseMode;
+  if (w.phone && !w.mouseMode) w.phone->cancelPress();
   write("mouseMode", {{"pid", JSON(w.pid)}, {"window", JSON(w.spec.title)},
                       {"on", JSON(w.mouseMode)}, {"why", JSON("chord")}});
 }

@@ -1,6 +1,6 @@
 // The simulated desktop's screen capture: a real PNG of the requested rectangle at the scale
-// of the screen that shows most of it, drawn from the model, or the failure the scenario
-// scripts.
+// of the screen that shows most of it, drawn from the model (SimRender.hpp), or the failure the
+// scenario scripts.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,73 +14,19 @@
 #include "platform/Png.hpp"
 #include "platform/SystemProcess.hpp"
 #include "platform/sim/SimAdapters.hpp"
+#include "platform/sim/SimRender.hpp"
 
 namespace corvane::sim {
 namespace {
 
 // A 6K display at twice its points fits; anything bigger is refused like a failed capture.
 constexpr double MAX_PIXELS = 64e6;
-constexpr double TITLE_BAR_HEIGHT = 28;
-constexpr double CURSOR_SIZE = 10;
-
-struct Rgb {
-  std::uint8_t r, g, b;
-};
-constexpr Rgb OFF_SCREEN{0, 0, 0};
-constexpr Rgb WALLPAPER{58, 64, 76};
-constexpr Rgb EDITOR_PAGE{250, 250, 247};
-constexpr Rgb TITLE_BAR{210, 210, 214};
-constexpr Rgb CURSOR{16, 16, 16};
-
-// A stable colour per window, so captures tell windows apart.
-Rgb windowColour(std::uint64_t serial) {
-  static constexpr Rgb PALETTE[] = {{96, 140, 200}, {120, 180, 120}, {200, 150, 90},
-                                    {170, 110, 180}, {90, 170, 170}, {200, 110, 110}};
-  return PALETTE[serial % std::size(PALETTE)];
-}
 
 bool writeFile(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   const bool ok = writeAll(fd, bytes);
   return ::close(fd) == 0 && ok;
-}
-
-// The model as the screen shows it: wallpaper, windows in stacking order, the cursor.
-std::string render(const SimWorld& world, const Rect& area, std::uint32_t width,
-                   std::uint32_t height, double scale) {
-  // Without the grant the system hands out the wallpaper only, as the Mac does.
-  std::vector<const SimWindow*> visible;
-  if (world.grants().screenRecording) {
-    for (auto serial : world.windows().stackingOrder()) {
-      const SimWindow& w = *world.windows().window(serial);
-      if (!w.spec.minimized) visible.push_back(&w);
-    }
-  }
-  const Rect cursorBox{world.cursor().x, world.cursor().y, CURSOR_SIZE, CURSOR_SIZE};
-  std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-  size_t at = 0;
-  for (std::uint32_t py = 0; py < height; ++py) {
-    for (std::uint32_t px = 0; px < width; ++px) {
-      const Point p{area.x + (px + 0.5) / scale, area.y + (py + 0.5) / scale};
-      Rgb colour = OFF_SCREEN;
-      for (const auto& screen : world.scenario().screens) {
-        if (screen.frame.contains(p)) colour = WALLPAPER;
-      }
-      for (const SimWindow* w : visible) {
-        if (!w->spec.frame.contains(p)) continue;
-        const bool titleBar = p.y < w->spec.frame.y + TITLE_BAR_HEIGHT && world.toolbarShown(*w);
-        colour = titleBar ? TITLE_BAR : w->spec.document ? EDITOR_PAGE : windowColour(w->serial);
-        break;
-      }
-      if (world.grants().screenRecording && cursorBox.contains(p)) colour = CURSOR;
-      pixels[at++] = colour.r;
-      pixels[at++] = colour.g;
-      pixels[at++] = colour.b;
-      pixels[at++] = 255;
-    }
-  }
-  return encodePng(width, height, pixels);
 }
 
 }  // namespace
@@ -143,7 +89,7 @@ int SimCapture::captureRect(const Rect& requested, const std::string& path) {
   const auto h = static_cast<std::uint32_t>(height);
   std::string png;
   try {
-    png = render(world, rect, w, h, under->scale);
+    png = encodePng(w, h, renderScreen(world, rect, w, h, under->scale));
   } catch (const std::exception& e) {
     log(std::string("simulated capture failed: ") + e.what());
     return finish(1, "encoding failed");

@@ -46,4 +46,28 @@ std::optional<Rect> SimDesktop::frame(Pid pid, std::string_view ref) const {
   return w->spec.frame;
 }
 
+const SimWindow* SimDesktop::findPhone(Pid pid, std::string_view ref) const {
+  const SimWindow* w = findWindow(pid, ref);
+  return w && w->phone ? w : nullptr;
+}
+
+std::optional<Point> SimDesktop::phonePointer(Pid pid, std::string_view ref) const {
+  const SimWindow* w = findPhone(pid, ref);
+  if (!w) return std::nullopt;
+  return w->phone->pointer(w->spec.frame.size());
+}
+
+std::optional<bool> SimDesktop::phonePointerVisible(Pid pid, std::string_view ref) const {
+  const SimWindow* w = findPhone(pid, ref);
+  if (!w) return std::nullopt;
+  return w->phone->pointerVisible(world_.time().now());
+}
+
+std::optional<std::string> SimDesktop::phoneApp(Pid pid, std::string_view ref) const {
+  const SimWindow* w = findPhone(pid, ref);
+  if (!w) return std::nullopt;
+  const PhoneIcon* app = w->phone->openApp();
+  return app ? app->name : "Home";
+}
+
 }  // namespace corvane::sim

@@ -50,6 +50,11 @@ class SimDesktop final : public Platform {
   std::optional<bool> mouseMode(Pid pid, std::string_view window) const;
   std::optional<std::string> document(Pid pid, std::string_view window) const;
   std::optional<Rect> frame(Pid pid, std::string_view window) const;
+  // A mirror window's phone: its pointer (window points), whether the pointer shows now, and
+  // the app on its screen ("Home" for the home screen); none for a window without a phone.
+  std::optional<Point> phonePointer(Pid pid, std::string_view window) const;
+  std::optional<bool> phonePointerVisible(Pid pid, std::string_view window) const;
+  std::optional<std::string> phoneApp(Pid pid, std::string_view window) const;
   std::optional<std::string> pasteboard() const { return world_.pasteboard(); }
   std::int64_t postedEvents() const { return world_.postedEvents(); }
   bool accessibilityGranted() const { return world_.grants().accessibility; }
@@ -60,6 +65,7 @@ class SimDesktop final : public Platform {
 
  private:
   const SimWindow* findWindow(Pid pid, std::string_view ref) const;
+  const SimWindow* findPhone(Pid pid, std::string_view ref) const;
 
   std::optional<std::string> journalPath_;
   SimWorld world_;

@@ -18,6 +18,24 @@ void requireFinite(const Rect& r, const std::string& where) {
   }
 }
 
+void checkWindow(const WindowSpec& w, const std::string& where) {
+  requireFinite(w.frame, where);
+  if (!(w.pointerGain > 0) || !std::isfinite(w.pointerGain)) {
+    throw ScenarioError(where + ".pointerGain: must be a positive number");
+  }
+  if (!w.icons) return;
+  if (w.icons->size() > MAX_PHONE_ICONS) {
+    throw ScenarioError(where + ".icons: at most " + std::to_string(MAX_PHONE_ICONS) + " icons fit");
+  }
+  std::set<std::string> names;
+  for (size_t i = 0; i < w.icons->size(); ++i) {
+    const std::string& name = (*w.icons)[i].name;
+    const std::string at = where + ".icons[" + std::to_string(i) + "].name";
+    if (name.empty()) throw ScenarioError(at + ": must not be empty");
+    if (!names.insert(name).second) throw ScenarioError(at + ": '" + name + "' is used twice");
+  }
+}
+
 bool windowNamed(const AppSpec& app, const std::string& ref) {
   for (const auto& w : app.windows) {
     if ((!w.id.empty() && w.id == ref) || w.title == ref) return true;
@@ -78,7 +96,7 @@ void validateScenario(const Scenario& s) {
       throw ScenarioError(where + ".focus.afterMs: must be 0 or more");
     }
     for (size_t j = 0; j < app.windows.size(); ++j) {
-      requireFinite(app.windows[j].frame, where + ".windows[" + std::to_string(j) + "]");
+      checkWindow(app.windows[j], where + ".windows[" + std::to_string(j) + "]");
     }
   };
   for (size_t i = 0; i < s.apps.size(); ++i) {
@@ -133,7 +151,7 @@ void validateScenario(const Scenario& s) {
     }
     if (a.kind == K::open) {
       if (!a.newWindow) throw ScenarioError(where + ".window: the window to open is missing");
-      requireFinite(a.newWindow->frame, where + ".window");
+      checkWindow(*a.newWindow, where + ".window");
       app->windows.push_back(*a.newWindow);
     }
     if (a.kind == K::resize && (!(a.size.width >= 0) || !(a.size.height >= 0) ||

@@ -3,6 +3,7 @@
 // tests or read from a scenario file (SimScenarioFile.hpp). docs/simulated-desktop.md describes
 // the file format member by member; the defaults here are the file's defaults.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "platform/Geometry.hpp"
 #include "platform/Pid.hpp"
 #include "platform/WindowServer.hpp"
+#include "platform/sim/SimColour.hpp"
 
 namespace corvane::sim {
 
@@ -31,6 +33,17 @@ struct FocusBehaviour {
   double delay = 0;  // seconds, for `delayed`
 };
 
+// An app icon on a mirror window's phone home screen.
+struct PhoneIcon {
+  std::string name;
+  Rgb colour{};
+};
+
+// The phone's own pointer gain for small steps (see SimPhone.hpp).
+inline constexpr double DEFAULT_POINTER_GAIN = 1.6;
+// More would not fit the home screen's grid in any useful way.
+inline constexpr size_t MAX_PHONE_ICONS = 24;
+
 // A child element's role; none when the role cannot be read.
 using ChildRole = std::optional<std::string>;
 
@@ -46,6 +59,9 @@ struct WindowSpec {
   std::vector<std::string> unreadable{};   // attributes whose reads fail
   std::vector<std::string> undecodable{};  // attributes that read as a value of the wrong kind
   std::optional<std::string> document{};   // an editor window: typed text goes here
+  // Mirror windows only: the phone's home screen icons (none: the default set) and pointer gain.
+  std::optional<std::vector<PhoneIcon>> icons{};
+  double pointerGain = DEFAULT_POINTER_GAIN;
 };
 
 struct AppSpec {

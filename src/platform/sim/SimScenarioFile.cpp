@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/sim/SimPhone.hpp"
 #include "platform/sim/SimTimeline.hpp"
 
 namespace corvane::sim {
@@ -180,10 +181,41 @@ FocusBehaviour readFocus(const ObjectReader& app) {
   fail(app.where("focus"), "expected \"immediate\", \"never\", \"hung\" or {\"afterMs\": N}");
 }
 
+// "#rrggbb".
+Rgb readColour(const JSON& v, const std::string& where) {
+  const auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  bool ok = v.isString() && v.asString().size() == 7 && v.asString()[0] == '#';
+  for (size_t i = 1; ok && i < 7; ++i) ok = hex(v.asString()[i]) >= 0;
+  if (!ok) fail(where, "expected a colour as \"#rrggbb\"");
+  const std::string& t = v.asString();
+  const auto channel = [&](size_t at) { return static_cast<std::uint8_t>(hex(t[at]) * 16 + hex(t[at + 1])); };
+  return {channel(1), channel(3), channel(5)};
+}
+
+// Icons without a colour take the default icon's colour at their place in the list.
+std::vector<PhoneIcon> readIcons(const JSON& list, const std::string& where) {
+  if (!list.isArray()) fail(where, "expected a list of icons");
+  const auto defaults = defaultPhoneIcons();
+  std::vector<PhoneIcon> icons;
+  for (size_t i = 0; i < list.asArray().size(); ++i) {
+    ObjectReader icon(list.asArray()[i], at(where, i), {"name", "colour"});
+    if (!icon.find("name")) fail(icon.where("name"), "missing");
+    Rgb colour = defaults[i % defaults.size()].colour;
+    if (const JSON* c = icon.find("colour")) colour = readColour(*c, icon.where("colour"));
+    icons.push_back({icon.text("name", ""), colour});
+  }
+  return icons;
+}
+
 WindowSpec readWindow(const JSON& value, const std::string& where) {
   ObjectReader r(value, where,
                  {"id", "title", "frame", "layer", "minimized", "main", "mirror", "children",
-                  "unreadable", "undecodable", "document"});
+                  "unreadable", "undecodable", "document", "icons", "pointerGain"});
   WindowSpec w;
   w.id = r.text("id", "");
   w.title = r.text("title", "");
@@ -210,6 +242,8 @@ WindowSpec readWindow(const JSON& value, const std::string& where) {
   }
   w.unreadable = r.texts("unreadable", {});
   w.undecodable = r.texts("undecodable", {});
+  if (const JSON* icons = r.find("icons")) w.icons = readIcons(*icons, r.where("icons"));
+  w.pointerGain = r.number("pointerGain", w.pointerGain);
   return w;
 }
 

@@ -39,6 +39,7 @@ WindowSerial SimWindows::addWindow(SimApp& a, const WindowSpec& spec, Placement 
   w.pid = a.spec.pid;
   w.spec = spec;
   w.mirror = spec.mirror.value_or(a.spec.mirror);
+  if (w.mirror) w.phone.emplace(spec.icons.value_or(defaultPhoneIcons()), spec.pointerGain, spec.frame.size());
   auto at = order_.end();
   if (placement == Placement::onTopOfAll) {
     at = order_.begin();

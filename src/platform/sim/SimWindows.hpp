@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sim/SimPhone.hpp"
 #include "platform/sim/SimScenario.hpp"
 
 namespace corvane::sim {
@@ -22,6 +23,7 @@ struct SimWindow {
   WindowSpec spec{};
   bool mirror = false;
   bool mouseMode = false;
+  std::optional<SimPhone> phone{};  // mirror windows show a phone
 };
 
 struct SimApp {

@@ -242,6 +242,7 @@ void SimWorld::keyMayHaveChanged() {
   if (key_) {
     if (SimWindow* w = windows_.window(*key_); w && w->mouseMode) {
       w->mouseMode = false;
+      if (w->phone) w->phone->cancelPress();
       write("mouseMode", {{"pid", JSON(w->pid)}, {"window", JSON(w->spec.title)},
                           {"on", JSON(false)}, {"why", JSON("lost key")}});
     }

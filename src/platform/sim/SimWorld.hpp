@@ -36,6 +36,7 @@ class SimWorld {
 
   // ---- Time ----
   SimTime& time() { return time_; }
+  const SimTime& time() const { return time_; }
   double seconds() const { return time_.seconds(); }
   // A pause: zero, negative, non-finite or interrupted ones let no time pass.
   void sleep(double seconds);
@@ -108,6 +109,11 @@ class SimWorld {
   // Input (SimWorldInput.cpp).
   void trackChord(SimApp& app, const Event& event);
   void typeInto(SimApp& app, const Event& event);
+  // The phone of a mirror window (SimWorldPhone.cpp).
+  SimWindow* keyPhone();
+  void touchPhone(std::optional<Pid> to, const Event& event);
+  void phoneKeys(SimApp& app, const Event& event);
+  void writePhoneApp(const SimWindow& w, std::string_view app, std::string_view why);
 
   Scenario scenario_;  // what does not change: screens, chord, responsible, faults
   SimJournal journal_;

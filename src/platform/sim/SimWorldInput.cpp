@@ -1,51 +1,16 @@
 // What posted events do to the world: the mirroring app's activation chord, typing into an
-// editor window, the cursor, and the count the timeline waits for.
+// editor window, the cursor, and the count the timeline waits for. What reaches a mirror
+// window's phone is in SimWorldPhone.cpp.
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "platform/sim/SimKeyboardLayout.hpp"
 #include "platform/sim/SimModifiers.hpp"
 #include "platform/sim/SimWorld.hpp"
 
 namespace corvane::sim {
-namespace {
-
-// What the editor types for a key code on a US keyboard: unshifted and shifted.
-struct KeyCharacters {
-  std::uint16_t keyCode;
-  char plain;
-  char shifted;
-};
-constexpr KeyCharacters KEY_CHARACTERS[] = {
-    {0, 'a', 'A'},   {1, 's', 'S'},   {2, 'd', 'D'},   {3, 'f', 'F'},    {4, 'h', 'H'},
-    {5, 'g', 'G'},   {6, 'z', 'Z'},   {7, 'x', 'X'},   {8, 'c', 'C'},    {9, 'v', 'V'},
-    {11, 'b', 'B'},  {12, 'q', 'Q'},  {13, 'w', 'W'},  {14, 'e', 'E'},   {15, 'r', 'R'},
-    {16, 'y', 'Y'},  {17, 't', 'T'},  {18, '1', '!'},  {19, '2', '@'},   {20, '3', '#'},
-    {21, '4', '$'},  {22, '6', '^'},  {23, '5', '%'},  {24, '=', '+'},   {25, '9', '('},
-    {26, '7', '&'},  {27, '-', '_'},  {28, '8', '*'},  {29, '0', ')'},   {30, ']', '}'},
-    {31, 'o', 'O'},  {32, 'u', 'U'},  {33, '[', '{'},  {34, 'i', 'I'},   {35, 'p', 'P'},
-    {36, '\n', '\n'}, {37, 'l', 'L'}, {38, 'j', 'J'},  {39, '\'', '"'},  {40, 'k', 'K'},
-    {41, ';', ':'},  {42, '\\', '|'}, {43, ',', '<'},  {44, '/', '?'},   {45, 'n', 'N'},
-    {46, 'm', 'M'},  {47, '.', '>'},  {48, '\t', '\t'}, {49, ' ', ' '},  {50, '`', '~'},
-};
-constexpr std::uint16_t DELETE_KEY = 51;
-
-std::optional<char> characterFor(std::uint16_t keyCode, bool shift) {
-  for (const auto& k : KEY_CHARACTERS) {
-    if (k.keyCode == keyCode) return shift ? k.shifted : k.plain;
-  }
-  return std::nullopt;
-}
-
-void eraseLastCharacter(std::string& text) {
-  if (text.empty()) return;
-  size_t end = text.size() - 1;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.erase(end);
-}
-
-}  // namespace
 
 bool SimWorld::refuses(const Event& event) const {
   const char* kind = event.isKeyboard() ? "keyboard" : event.isScroll() ? "scroll" : "mouse";
@@ -62,11 +27,17 @@ void SimWorld::deliver(std::optional<Pid> pid, const Event& event) {
       const std::optional<Pid> to = pid ? pid : front_;
       if (SimApp* a = to ? windows_.app(*to) : nullptr) {
         if (a->spec.mirror) trackChord(*a, event);
-        if (event.type == EventType::keyDown) typeInto(*a, event);
+        if (event.type == EventType::keyDown) {
+          typeInto(*a, event);
+          phoneKeys(*a, event);
+        }
       }
-    } else if (event.isMouse() && !pid && event.location && std::isfinite(event.location->x) &&
-               std::isfinite(event.location->y)) {
-      cursor_ = *event.location;  // hardware-level pointer events carry the cursor along
+    } else if (event.isMouse()) {
+      if (!pid && event.location && std::isfinite(event.location->x) &&
+          std::isfinite(event.location->y)) {
+        cursor_ = *event.location;  // hardware-level pointer events carry the cursor along
+      }
+      touchPhone(pid, event);
     }
   }
   ++posted_;
@@ -112,6 +83,7 @@ void SimWorld::trackChord(SimApp& a, const Event& event) {
   if (key != armed) return;
   SimWindow& w = *windows_.window(armed);
   w.mouseMode = !w.mouseMode;
+  if (w.phone && !w.mouseMode) w.phone->cancelPress();
   write("mouseMode", {{"pid", JSON(w.pid)}, {"window", JSON(w.spec.title)},
                       {"on", JSON(w.mouseMode)}, {"why", JSON("chord")}});
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "EngineFixture.hpp"
 
 namespace corvane::testing {
@@ -488,6 +490,88 @@ TEST_F(PointerTools, AScrollOnTheMirrorGoesToTheSystemAtItsCentre) {
     EXPECT_EQ(p, (MousePost{.to = HID, .type = 22, .x = 295, .y = 502, .wheel1 = -20}));
   }
   EXPECT_EQ(sent().size(), 6u);
+}
+
+}  // namespace
+}  // namespace corvane::testing
+
+namespace corvane::testing {
+namespace {
+
+// ---- The catalogue ----
+
+TEST_F(PointerTools, TheSixToolsTakeTheirPlacesWithTheirSchemas) {
+  start();
+  const JSON list = *server.handle(
+      JSON::object({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/list"}}));
+  std::map<std::string, JSON> tools;
+  std::vector<std::string> names;
+  for (const JSON& tool : list.find("result")->find("tools")->asArray()) {
+    names.push_back(tool.find("name")->asString());
+    tools[names.back()] = tool;
+  }
+  ASSERT_GE(names.size(), 14u);
+  EXPECT_EQ(names[9], "mouse_mode");
+  const std::vector<std::string> movement(names.end() - 5, names.end());
+  EXPECT_EQ(movement, (std::vector<std::string>{"move_mouse", "nudge_mouse", "click_mouse",
+                                                "drag_mouse", "scroll_mouse"}));
+  const std::pair<const char*, const char*> schemas[] = {
+      {"mouse_mode",
+       R"({"properties":{"turn":{"default":"read","title":"Turn","type":"string"}},"type":"object"})"},
+      {"move_mouse",
+       R"({"properties":{"window_relative":{"default":true,"title":"Window Relative","type":"boolean"},)"
+       R"("x":{"title":"X","type":"number"},"y":{"title":"Y","type":"number"}},"required":["x","y"],)"
+       R"("type":"object"})"},
+      {"nudge_mouse",
+       R"({"properties":{"dx":{"title":"Dx","type":"number"},"dy":{"title":"Dy","type":"number"},)"
+       R"("gap_ms":{"default":80,"title":"Gap Ms","type":"integer"},)"
+       R"("step":{"default":10,"title":"Step","type":"number"}},"required":["dx","dy"],"type":"object"})"},
+      {"click_mouse",
+       R"({"properties":{"action":{"default":"click","title":"Action","type":"string"},)"
+       R"("button":{"default":"left","title":"Button","type":"string"},)"
+       R"("count":{"default":1,"title":"Count","type":"integer"},)"
+       R"("gap_ms":{"default":90,"title":"Gap Ms","type":"integer"},)"
+       R"("hold_ms":{"default":60,"title":"Hold Ms","type":"integer"},)"
+       R"("via":{"default":"auto","title":"Via","type":"string"},)"
+       R"("window_relative":{"default":true,"title":"Window Relative","type":"boolean"},)"
+       R"("x":{"anyOf":[{"type":"number"},{"type":"null"}],"default":null,"title":"X"},)"
+       R"("y":{"anyOf":[{"type":"number"},{"type":"null"}],"default":null,"title":"Y"}},"type":"object"})"},
+      {"drag_mouse",
+       R"({"properties":{"button":{"default":"left","title":"Button","type":"string"},)"
+       R"("dwell_ms":{"default":400,"title":"Dwell Ms","type":"integer"},)"
+       R"("gap_ms":{"default":22,"title":"Gap Ms","type":"integer"},)"
+       R"("path":{"items":{"items":{"type":"number"},"type":"array"},"title":"Path","type":"array"},)"
+       R"("pause_ms":{"default":0,"title":"Pause Ms","type":"integer"},)"
+       R"("press_ms":{"default":120,"title":"Press Ms","type":"integer"},)"
+       R"("step":{"default":8,"title":"Step","type":"number"},)"
+       R"("via":{"default":"auto","title":"Via","type":"string"}},"required":["path"],"type":"object"})"},
+      {"scroll_mouse",
+       R"({"properties":{"dx":{"default":0,"title":"Dx","type":"integer"},)"
+       R"("dy":{"default":0,"title":"Dy","type":"integer"},)"
+       R"("gap_ms":{"default":25,"title":"Gap Ms","type":"integer"},)"
+       R"("steps":{"default":6,"title":"Steps","type":"integer"},)"
+       R"("via":{"default":"auto","title":"Via","type":"string"},)"
+       R"("window_relative":{"default":true,"title":"Window Relative","type":"boolean"},)"
+       R"("x":{"anyOf":[{"type":"number"},{"type":"null"}],"default":null,"title":"X"},)"
+       R"("y":{"anyOf":[{"type":"number"},{"type":"null"}],"default":null,"title":"Y"}},"type":"object"})"},
+  };
+  for (const auto& [name, schema] : schemas) {
+    ASSERT_TRUE(tools.contains(name)) << name;
+    EXPECT_EQ(writeJSON(*tools[name].find("inputSchema")), schema) << name;
+  }
+  const std::pair<const char*, const char*> firstLines[] = {
+      {"mouse_mode", "Read or set the selected window's mouse mode (Corvane's ctrl+option mode).\n\n"},
+      {"move_mouse", "Move the pointer to a point in the selected window. One event, no checking.\n\n"},
+      {"nudge_mouse", "Move the pointer BY a relative amount: the primitive a mirrored phone understands.\n\n"},
+      {"click_mouse", "Press, release, or click a mouse button in the selected window.\n\n"},
+      {"drag_mouse", "Press, move through one or more relative segments, then release - one gesture.\n\n"},
+      {"scroll_mouse", "Scroll the wheel in the selected window, vertically and/or horizontally.\n\n"},
+  };
+  for (const auto& [name, first] : firstLines) {
+    const std::string& description = tools[name].find("description")->asString();
+    EXPECT_TRUE(description.starts_with(first)) << name;
+    EXPECT_FALSE(description.ends_with("\n")) << name;
+  }
 }
 
 }  // namespace

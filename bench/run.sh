@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=ON >/dev/null
-ninja -C build-bench --quiet corvane-mcp process_bench json_bench type_bench
+ninja -C build-bench --quiet corvane-mcp process_bench json_bench type_bench pointer_bench
 
 runs=${RUNS:-41}
 pings=${PINGS:-20000}
@@ -21,3 +21,4 @@ awk -v a="$(field "$ours" cold_start_ms)" -v b="$(field "$peer" cold_start_ms)" 
     'BEGIN { printf "cold start: %.1fx faster; ping throughput: %.1fx\n", b / a, c / d }'
 build-bench/bench/json_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^(read|write|handle)'
 echo "type_text, 2000 characters, per_key_delay_ms 0: $(build-bench/bench/type_bench "${TYPE_CALLS:-41}" -- build-bench/corvane-mcp 2>/dev/null)"
+build-bench/bench/pointer_bench --benchmark_min_time=0.5 2>/dev/null | grep -E '^nudge'

@@ -11,6 +11,9 @@
 namespace corvane {
 namespace {
 
+// Moves carry the left button's number, as the platform's own move events do.
+constexpr std::uint32_t MOVE_BUTTON = 0;
+
 // 2^63: the first double past the 64-bit range. Every double below it converts exactly.
 constexpr double INT64_END = 9223372036854775808.0;
 
@@ -63,7 +66,7 @@ void Pointer::setDeltasFromLast(Event& event) const {
 }
 
 bool Pointer::postMove(const WindowEntry& entry, Point point) {
-  Event event = Event::mouse(EventType::mouseMoved, point, MOUSE_BUTTONS.at("left").button);
+  Event event = Event::mouse(EventType::mouseMoved, point, MOVE_BUTTON);
   setDeltasFromLast(event);
   if (!context_.post(entry.pid, event)) return false;
   lastMouse_ = point;
@@ -100,8 +103,8 @@ RelativeMove Pointer::postRelativeMove(const WindowEntry& entry, double dx, doub
     sent.y = ty;
     if (stepX != 0 || stepY != 0) {
       // The phone uses only the deltas; the location keeps the event inside the window.
-      Event event = Event::mouse(EventType::mouseMoved, windows_.windowFrame(entry).centre(),
-                                 MOUSE_BUTTONS.at("left").button);
+      Event event =
+          Event::mouse(EventType::mouseMoved, windows_.windowFrame(entry).centre(), MOVE_BUTTON);
       event.deltaX = stepX;
       event.deltaY = stepY;
       context_.post(entry.pid, event);

@@ -53,6 +53,12 @@ const plan = [
   ['release_modifiers', {}],
   ['select_window', { app: 'corvane', title_contains: 'iphone' }],
   ['launch_ios_app', { app_name: 'Maps', settle_ms: 0 }],
+  ['mouse_mode', { turn: 'read' }],
+  ['move_mouse', { x: 10, y: 20 }],
+  ['nudge_mouse', { dx: 25, dy: -10, gap_ms: 0 }],
+  ['click_mouse', { count: 2 }],
+  ['drag_mouse', { path: [[40, 0], [0, 30]], gap_ms: 0, press_ms: 0, dwell_ms: 0 }],
+  ['scroll_mouse', { dy: -30, gap_ms: 0 }],
   ['release_window', {}],
 ];
 const called = new Set();
@@ -69,7 +75,8 @@ for (const tool of tools) {
   assert.ok(Array.isArray(result.content), tool.name);
 }
 for (const name of ['list_windows', 'select_window', 'release_window', 'type_text', 'press_keys', 'hold_key',
-                    'launch_ios_app', 'release_modifiers']) {
+                    'launch_ios_app', 'release_modifiers', 'mouse_mode', 'move_mouse', 'nudge_mouse',
+                    'click_mouse', 'drag_mouse', 'scroll_mouse']) {
   assert.ok(called.has(name), `${name} is missing from the catalogue`);
 }
 

@@ -75,8 +75,8 @@ class Pointer {
   // window's centre, to the system's stream, lastMouse untouched.
   void postButton(const WindowEntry& entry, EventType type, const MouseButtonSpec& spec,
                   Point point, std::int64_t click, Delivery delivery);
-  // dx, dy device units in steps of at most `step` units (at least 1, finite), `gap` seconds
-  // apart, as mouse-moved events at the window's centre carrying only deltas, to the window's
+  // dx, dy device units (at most 20000 each way, as the tools keep them) in steps of at most
+  // `step` units (at least 1, finite), `gap` seconds apart, as mouse-moved events at the window's centre carrying only deltas, to the window's
   // process. The running target is rounded rather than each step, so the totals are exact.
   RelativeMove postRelativeMove(const WindowEntry& entry, double dx, double dy, double step,
                                 double gap) const;

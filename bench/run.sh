@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=ON >/dev/null
-ninja -C build-bench --quiet corvane-mcp process_bench json_bench type_bench capture_bench sim_render_bench
+ninja -C build-bench --quiet corvane-mcp process_bench json_bench type_bench capture_bench sim_render_bench pointer_bench
 
 runs=${RUNS:-41}
 pings=${PINGS:-20000}
@@ -23,4 +23,4 @@ build-bench/bench/json_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^(r
 echo "type_text, 2000 characters, per_key_delay_ms 0: $(build-bench/bench/type_bench "${TYPE_CALLS:-41}" -- build-bench/corvane-mcp 2>/dev/null)"
 build-bench/bench/capture_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^(capture|encode|decode|base64)'
 build-bench/bench/sim_render_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^render'
-
+build-bench/bench/pointer_bench --benchmark_min_time=0.5 2>/dev/null | grep -E '^nudge'

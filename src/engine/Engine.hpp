@@ -4,9 +4,9 @@
 // on a simulated desktop.
 //
 // A small front over parts with one concern each: the window table (WindowTable.hpp), focusing
-// (Focus.hpp), the key sender (KeySender.hpp), the trust gate (TrustGate.hpp) and the mouse mode
-// (MouseMode.hpp), all over one EngineContext. The engine itself keeps the selection, which ties
-// them together (Selection.cpp).
+// (Focus.hpp), the key sender (KeySender.hpp), the trust gate (TrustGate.hpp), the mouse mode
+// (MouseMode.hpp) and pointer events (Pointer.hpp), all over one EngineContext. The engine
+// itself keeps the selection, which ties them together (Selection.cpp).
 //
 // Threading: every operation runs on the request thread with the server lock held (the shutdown
 // path takes the same lock), so the engine keeps no lock of its own. Every pause goes through the
@@ -25,6 +25,7 @@
 #include "engine/Focus.hpp"
 #include "engine/KeySender.hpp"
 #include "engine/MouseMode.hpp"
+#include "engine/Pointer.hpp"
 #include "engine/TrustGate.hpp"
 #include "engine/WindowCapture.hpp"
 #include "engine/WindowEntry.hpp"
@@ -124,6 +125,25 @@ class Engine {
   std::string calibrationNotes(WindowEntry& entry) { return mouseMode_.calibrationNotes(entry); }
 
   // ---- Pointer events ----
+  WindowPoint windowPoint(const WindowEntry& entry, double x, double y) const {
+    return pointer_.windowPoint(entry, x, y);
+  }
+  bool postMove(const WindowEntry& entry, Point point) { return pointer_.postMove(entry, point); }
+  void postButton(const WindowEntry& entry, EventType type, const MouseButtonSpec& spec,
+                  Point point, std::int64_t click, Delivery delivery) {
+    pointer_.postButton(entry, type, spec, point, click, delivery);
+  }
+  RelativeMove postRelativeMove(const WindowEntry& entry, double dx, double dy, double step,
+                                double gap) const {
+    return pointer_.postRelativeMove(entry, dx, dy, step, gap);
+  }
+  void postScroll(const WindowEntry& entry, std::int64_t dx, std::int64_t dy, std::int64_t events,
+                  double gap, Point point, Delivery delivery) const {
+    pointer_.postScroll(entry, dx, dy, events, gap, point, delivery);
+  }
+  Delivery useGlobal(const WindowEntry& entry, std::string_view via, std::string_view what) const {
+    return pointer_.useGlobal(entry, via, what);
+  }
 
   // ---- Window capture ----
   WindowShot captureWindow(const WindowEntry& entry, const std::optional<Rect>& region) {
@@ -131,9 +151,8 @@ class Engine {
   }
   double displayScale(const Rect& rect) { return capture_.displayScale(rect); }
 
-  // The last absolute pointer position sent.
-  const std::optional<Point>& lastMouse() const { return lastMouse_; }
-  void setLastMouse(std::optional<Point> point) { lastMouse_ = point; }
+  // The last absolute pointer position posted to a process.
+  const std::optional<Point>& lastMouse() const { return pointer_.lastMouse(); }
 
  private:
   EngineContext context_;
@@ -142,9 +161,9 @@ class Engine {
   KeySender keys_{context_};
   TrustGate trust_{context_};
   MouseMode mouseMode_{context_, windows_, focus_, keys_};
+  Pointer pointer_{context_, windows_, focus_, mouseMode_};
   WindowCapture capture_{context_, windows_};
   WindowRef selected_;
-  std::optional<Point> lastMouse_;
 };
 
 }  // namespace corvane

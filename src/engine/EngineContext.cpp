@@ -24,8 +24,8 @@ bool EngineContext::axBool(const Element& element, std::string_view attribute) c
   return axAs<bool>(platform_.accessibility().attribute(element, attribute)).value_or(false);
 }
 
-void EngineContext::post(Pid pid, const Event& event) const {
-  platform_.events().postToPid(pid, event);
+bool EngineContext::post(Pid pid, const Event& event) const {
+  return platform_.events().postToPid(pid, event);
 }
 
 }  // namespace corvane

@@ -28,8 +28,8 @@ class EngineContext {
   // A boolean attribute; false when it cannot be read or is not a boolean.
   bool axBool(const Element& element, std::string_view attribute) const;
   // Posts to the app's process. An event the backend cannot create is skipped and the
-  // sequence goes on.
-  void post(Pid pid, const Event& event) const;
+  // sequence goes on; false tells the caller nothing went out.
+  bool post(Pid pid, const Event& event) const;
   // True once the shutdown has begun: pauses no longer wait.
   bool shuttingDown() const { return platform_.clock().interrupted(); }
 

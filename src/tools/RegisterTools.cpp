@@ -2,7 +2,10 @@
 
 #include "tools/AccessTools.hpp"
 #include "tools/CaptureTool.hpp"
+#include "tools/ClickTools.hpp"
 #include "tools/KeyboardTools.hpp"
+#include "tools/MouseTools.hpp"
+#include "tools/ScrollTool.hpp"
 #include "tools/WindowTools.hpp"
 
 namespace corvane {
@@ -25,15 +28,15 @@ void registerTools(MCPServer& server, EngineAccess engine) {
   server.registerTool(launchIosAppTool(engine));
   server.registerTool(releaseModifiersTool(engine));
 
-  // mouse_mode
+  server.registerTool(mouseModeTool(engine));
 
   server.registerTool(captureWindowTool(engine));
 
-  // move_mouse, nudge_mouse
-
-  // click_mouse, drag_mouse
-
-  // scroll_mouse
+  server.registerTool(moveMouseTool(engine));
+  server.registerTool(nudgeMouseTool(engine));
+  server.registerTool(clickMouseTool(engine));
+  server.registerTool(dragMouseTool(engine));
+  server.registerTool(scrollMouseTool(engine));
 }
 
 }  // namespace corvane

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -76,6 +77,31 @@ inline std::vector<Posted> concat(std::vector<std::vector<Posted>> parts) {
   return all;
 }
 
+// One posted mouse or scroll event as the journal shows it. `to` is the pid, or -1 for the
+// system's stream.
+struct MousePost {
+  Pid to = 0;
+  int type = 0;  // 1/2 left down/up, 3/4 right down/up, 5 moved, 22 scroll
+  std::optional<double> x{}, y{};
+  int button = 0;
+  std::optional<std::int64_t> dx{}, dy{}, click{};
+  int wheel1 = 0, wheel2 = 0;
+  bool operator==(const MousePost&) const = default;
+};
+
+inline void PrintTo(const MousePost& p, std::ostream* os) {
+  *os << "{to " << p.to << ", type " << p.type;
+  if (p.x) *os << ", at " << *p.x << "," << *p.y;
+  if (p.type != 22) *os << ", button " << p.button;
+  if (p.dx) *os << ", dx " << *p.dx;
+  if (p.dy) *os << ", dy " << *p.dy;
+  if (p.click) *os << ", click " << *p.click;
+  if (p.type == 22) *os << ", wheel " << p.wheel1 << "/" << p.wheel2;
+  *os << "}";
+}
+
+inline constexpr Pid HID = -1;
+
 class EngineFixture : public ::testing::Test {
  protected:
   sim::Scenario scenario;
@@ -111,6 +137,38 @@ class EngineFixture : public ::testing::Test {
       p.flags = static_cast<std::uint64_t>(line.find("flags")->asNumber());
       if (const JSON* text = line.find("text")) p.text = text->asString();
       out.push_back(p);
+    }
+    return out;
+  }
+
+  // The mouse and scroll events posted since `from`, each with its journal time.
+  std::vector<MousePost> mousePosts(size_t from = 0, std::vector<double>* times = nullptr) const {
+    std::vector<MousePost> out;
+    for (const JSON& line : lines("post", from)) {
+      const int type = static_cast<int>(line.find("type")->asNumber());
+      if (type >= 10 && type <= 12) continue;  // keyboard
+      MousePost p;
+      const JSON* to = line.find("to");
+      p.to = to->isNumber() ? static_cast<Pid>(to->asNumber()) : HID;
+      p.type = type;
+      const auto number = [&line](const char* name) -> std::optional<double> {
+        const JSON* m = line.find(name);
+        return m ? std::optional<double>(m->asNumber()) : std::nullopt;
+      };
+      const auto integer = [&number](const char* name) -> std::optional<std::int64_t> {
+        const auto v = number(name);
+        return v ? std::optional<std::int64_t>(static_cast<std::int64_t>(*v)) : std::nullopt;
+      };
+      p.x = number("x");
+      p.y = number("y");
+      p.button = static_cast<int>(number("button").value_or(0));
+      p.dx = integer("dx");
+      p.dy = integer("dy");
+      p.click = integer("click");
+      p.wheel1 = static_cast<int>(number("wheel1").value_or(0));
+      p.wheel2 = static_cast<int>(number("wheel2").value_or(0));
+      out.push_back(p);
+      if (times) times->push_back(line.find("t")->asNumber());
     }
     return out;
   }

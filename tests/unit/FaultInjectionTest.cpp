@@ -1,6 +1,7 @@
-// Faults in the middle of a command, for every tool that sends keys: the app quits, hangs or
-// loses the front, the window closes, events cannot be created, attributes cannot be read. Each
-// call ends with one clear answer, and nothing is left pressed in any app.
+// Faults in the middle of a command, for every tool that sends keys or pointer events: the app
+// quits, hangs or loses the front, the window closes, events cannot be created, attributes
+// cannot be read. Each call ends with one clear answer, and nothing is left pressed in any app
+// or on the system's stream.
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,12 @@ struct KeyCall {
 void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
 void PrintTo(const KeyCall& call, std::ostream* os) { *os << call.tool << " on " << call.window; }
 
-// Every key that went down and never came up, and every app whose last modifier change left
-// a modifier held, as "pid 502 key 0" or "pid 502 flags 0x20000".
+// Every key or mouse button that went down and never came up, and every app whose last
+// modifier change left a modifier held, as "pid 502 key 0", "pid -1 button 0" (the system's
+// stream) or "pid 502 flags 0x20000".
 std::set<std::string> leftPressed(const std::vector<JSON>& posts) {
-  std::map<std::pair<double, double>, int> keys;  // (pid, key) -> downs minus ups
+  std::map<std::pair<double, double>, int> keys;     // (pid, key) -> downs minus ups
+  std::map<std::pair<double, double>, int> buttons;  // (pid, button) -> downs minus ups
   std::map<double, std::uint64_t> flags;
   for (const JSON& post : posts) {
     const JSON* to = post.find("to");
@@ -41,10 +44,17 @@ std::set<std::string> leftPressed(const std::vector<JSON>& posts) {
     if (type == 10) ++keys[{pid, post.find("key")->asNumber()}];
     if (type == 11) --keys[{pid, post.find("key")->asNumber()}];
     if (type == 12) flags[pid] = static_cast<std::uint64_t>(post.find("flags")->asNumber());
+    if (type == 1 || type == 3) ++buttons[{pid, post.find("button")->asNumber()}];
+    if (type == 2 || type == 4) --buttons[{pid, post.find("button")->asNumber()}];
   }
   std::set<std::string> held;
   for (const auto& [key, balance] : keys) {
     if (balance > 0) held.insert("pid " + std::to_string(key.first) + " key " + std::to_string(key.second));
+  }
+  for (const auto& [button, balance] : buttons) {
+    if (balance > 0) {
+      held.insert("pid " + std::to_string(button.first) + " button " + std::to_string(button.second));
+    }
   }
   for (const auto& [pid, mask] : flags) {
     if (mask != 0) held.insert("pid " + std::to_string(pid) + " flags " + std::to_string(mask));
@@ -89,6 +99,10 @@ const Fault FAULTS[] = {
      }},
     {"keyboard events cannot be created",
      [](sim::Scenario& s) { s.refuseEvents.push_back("keyboard"); }},
+    {"pointer events cannot be created", [](sim::Scenario& s) {
+       s.refuseEvents.push_back("mouse");
+       s.refuseEvents.push_back("scroll");
+     }},
     {"window attributes cannot be read", [](sim::Scenario& s) {
        for (auto& app : s.apps)
          for (auto& window : app.windows)
@@ -103,6 +117,14 @@ const KeyCall CALLS[] = {
      JSON::object({{"key", "a"}, {"modifiers", JSON::array({"cmd", "option"})}, {"duration_ms", 800}})},
     {"w2", "launch_ios_app", JSON::object({{"app_name", "Maps"}})},
     {"w1", "release_modifiers", JSON::object()},
+    {"w2", "mouse_mode", JSON::object({{"turn", "off"}})},
+    {"w1", "move_mouse", JSON::object({{"x", 10}, {"y", 20}})},
+    {"w2", "nudge_mouse", JSON::object({{"dx", 60}, {"dy", -20}})},
+    {"w1", "click_mouse", JSON::object({{"count", 3}, {"x", 10}, {"y", 20}})},
+    {"w2", "click_mouse", JSON::object({{"count", 2}})},
+    {"w1", "drag_mouse", JSON::object({{"path", JSON::array({JSON::array({40, 0}), JSON::array({0, 30})})}})},
+    {"w2", "drag_mouse", JSON::object({{"path", JSON::array({JSON::array({40, 0}), JSON::array({0, 30})})}})},
+    {"w2", "scroll_mouse", JSON::object({{"dy", -30}})},
 };
 
 class FaultInjection : public ToolFixture,
@@ -128,13 +150,14 @@ TEST_P(FaultInjection, EveryCallEndsWithOneClearAnswerAndNothingHeld) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Fault, KeyCall>>& info) {
-  std::string name = std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).tool;
+  const KeyCall& call = std::get<1>(info.param);
+  std::string name = std::string(std::get<0>(info.param).name) + "_" + call.tool + "_" + call.window;
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyboardTools, FaultInjection,
+INSTANTIATE_TEST_SUITE_P(InputTools, FaultInjection,
                          ::testing::Combine(::testing::ValuesIn(FAULTS), ::testing::ValuesIn(CALLS)),
                          caseName);
 

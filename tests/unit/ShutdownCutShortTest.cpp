@@ -1,6 +1,7 @@
 // A termination signal in the middle of a tool call: the clock is interrupted after a given
-// number of events, as the shutdown does. The call finishes the stroke under way without
-// pausing, sends nothing more, releases every modifier and answers how far it got.
+// number of events, as the shutdown does. A keyboard call finishes the stroke under way without
+// pausing, sends nothing more, releases every modifier and answers how far it got; a pointer
+// command runs to its end without pausing, so a drag still releases its button.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ class InterruptAfterEvents final : public PlatformWrapper, public Events {
       : PlatformWrapper(desktop), left_(after) {}
 
   Events& events() override { return *this; }
+  // Counts again from now.
+  void interruptAfter(int after) { left_ = after; }
 
   bool postToPid(Pid pid, const Event& event) override {
     return counted(inner().events().postToPid(pid, event));
@@ -100,6 +103,36 @@ INSTANTIATE_TEST_SUITE_P(
                      "The launch sequence in Corvane was cut short by shutdown; every key and "
                      "modifier was released.",
                      concat({releaseSweep(), stroke(4, {"cmd"}), releaseSweep()})}));
+
+class PointerUnderShutdown : public ToolFixture, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override { scenario = sim::demoScenario(); }
+};
+
+TEST_P(PointerUnderShutdown, ADragRunsToItsReleaseWithoutWaiting) {
+  EngineFixture::start();
+  InterruptAfterEvents platform(*desktop, -1);
+  engine = std::make_unique<Engine>(platform, settings,
+                                    [this](std::string_view line) { logLines.emplace_back(line); });
+  registerTools(server, [this]() -> Engine& { return *engine; });
+  ok("list_windows");
+  ok("select_window", JSON::object({{"window_id", GetParam()}}));  // the phone's chord counts
+  const size_t from = mark();
+  platform.interruptAfter(2);  // the press and the first move
+
+  const std::string answer = ok(
+      "drag_mouse", JSON::object({{"path", JSON::array({JSON::array({400, 0})})},
+                                  {"gap_ms", 1000}, {"press_ms", 0}, {"dwell_ms", 5000}}));
+  EXPECT_TRUE(answer.starts_with("Dragged left through 1 segment(s), total (400, 0) over 50 step(s)"))
+      << answer;
+  std::vector<double> times;
+  const auto posts = mousePosts(from, &times);
+  ASSERT_EQ(posts.size(), 52u);
+  EXPECT_TRUE(posts.back().type == 2) << "the button came up";
+  EXPECT_EQ(times[1], times.back()) << "a pause was waited out after the interruption";
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorAndPhone, PointerUnderShutdown, ::testing::Values("w1", "w2"));
 
 }  // namespace
 }  // namespace corvane::testing

@@ -199,6 +199,12 @@ TEST(WindowToolsWithoutDesktop, EveryToolThatNeedsOneSaysWhatIsMissing) {
       {"hold_key", JSON::object({{"key", "a"}})},
       {"launch_ios_app", JSON::object({{"app_name", "Maps"}})},
       {"release_modifiers", JSON::object()},
+      {"mouse_mode", JSON::object()},
+      {"move_mouse", JSON::object({{"x", 1}, {"y", 2}})},
+      {"nudge_mouse", JSON::object({{"dx", 1}, {"dy", 0}})},
+      {"click_mouse", JSON::object()},
+      {"drag_mouse", JSON::object({{"path", JSON::array({JSON::array({1, 0})})}})},
+      {"scroll_mouse", JSON::object({{"dy", 1}})},
       {"release_window", JSON::object()},
   };
   for (const auto& [tool, arguments] : calls) {

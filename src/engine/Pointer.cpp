@@ -1,0 +1,147 @@
+#include "engine/Pointer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "keys/PyRepr.hpp"
+#include "mcp/Tool.hpp"
+#include "text/Unicode.hpp"
+
+namespace corvane {
+namespace {
+
+// Moves carry the left button's number, as the platform's own move events do.
+constexpr std::uint32_t MOVE_BUTTON = 0;
+
+// 2^63: the first double past the 64-bit range. Every double below it converts exactly.
+constexpr double INT64_END = 9223372036854775808.0;
+
+// Ties to even; the default rounding mode is the only one this program runs under.
+double roundHalfEven(double value) { return std::nearbyint(value); }
+
+// The tools refuse distances that do not fit before they post; anything left over is pinned to
+// the nearest value the field can hold rather than converted with undefined behaviour.
+std::int64_t saturatedDelta(double distance) {
+  if (const auto exact = deltaField(distance)) return *exact;
+  if (std::isnan(distance)) return 0;
+  return distance > 0 ? std::numeric_limits<std::int64_t>::max()
+                      : std::numeric_limits<std::int64_t>::min();
+}
+
+// The window-relative coordinate pinned into 0..extent-1.
+double clampInto(double value, double extent) {
+  if (!(extent - 1 > 0)) return 0;
+  if (!(value > 0)) return 0;
+  return std::min(value, extent - 1);
+}
+
+}  // namespace
+
+std::string normButton(std::string_view name) {
+  std::string canonical = text::toLower(text::trimBlanks(name));
+  if (canonical.empty()) canonical = "left";
+  if (MOUSE_BUTTONS.contains(canonical)) return canonical;
+  throw ToolError("Unknown mouse button " + pyRepr(name) + ". Use 'left' or 'right'.");
+}
+
+std::optional<std::int64_t> deltaField(double distance) {
+  const double rounded = roundHalfEven(distance);
+  if (!(rounded >= -INT64_END && rounded < INT64_END)) return std::nullopt;
+  return static_cast<std::int64_t>(rounded);
+}
+
+WindowPoint Pointer::windowPoint(const WindowEntry& entry, double x, double y) const {
+  const Rect frame = windows_.windowFrame(entry);
+  const double cx = clampInto(x, frame.width);
+  const double cy = clampInto(y, frame.height);
+  const bool clamped = cx != x || cy != y;
+  return {{frame.x + cx, frame.y + cy}, clamped};
+}
+
+void Pointer::setDeltasFromLast(Event& event) const {
+  if (!lastMouse_ || !event.location) return;
+  event.deltaX = saturatedDelta(event.location->x - lastMouse_->x);
+  event.deltaY = saturatedDelta(event.location->y - lastMouse_->y);
+}
+
+bool Pointer::postMove(const WindowEntry& entry, Point point) {
+  Event event = Event::mouse(EventType::mouseMoved, point, MOVE_BUTTON);
+  setDeltasFromLast(event);
+  if (!context_.post(entry.pid, event)) return false;
+  lastMouse_ = point;
+  return true;
+}
+
+void Pointer::postButton(const WindowEntry& entry, EventType type, const MouseButtonSpec& spec,
+                         Point point, std::int64_t click, Delivery delivery) {
+  if (delivery == Delivery::global) {
+    // The system stream acts where the real cursor is, which useGlobal parked on the centre.
+    Event event = Event::mouse(type, windows_.windowFrame(entry).centre(), spec.button);
+    event.clickState = click;
+    context_.platform().events().postToSystem(event);
+    return;
+  }
+  Event event = Event::mouse(type, point, spec.button);
+  setDeltasFromLast(event);
+  event.clickState = click;
+  if (context_.post(entry.pid, event)) lastMouse_ = point;
+}
+
+RelativeMove Pointer::postRelativeMove(const WindowEntry& entry, double dx, double dy,
+                                       double step, double gap) const {
+  // Truncated toward zero after adding a half; a NaN or a count below one means one step.
+  const double wanted = std::trunc(std::max(std::fabs(dx), std::fabs(dy)) / step + 0.5);
+  const std::int64_t n = wanted >= 1 ? static_cast<std::int64_t>(wanted) : 1;
+  RelativeMove sent{0, 0, n};
+  for (std::int64_t k = 1; k <= n; ++k) {
+    const std::int64_t tx = saturatedDelta(dx * static_cast<double>(k) / static_cast<double>(n));
+    const std::int64_t ty = saturatedDelta(dy * static_cast<double>(k) / static_cast<double>(n));
+    const std::int64_t stepX = tx - sent.x;
+    const std::int64_t stepY = ty - sent.y;
+    sent.x = tx;
+    sent.y = ty;
+    if (stepX != 0 || stepY != 0) {
+      // The phone uses only the deltas; the location keeps the event inside the window.
+      Event event =
+          Event::mouse(EventType::mouseMoved, windows_.windowFrame(entry).centre(), MOVE_BUTTON);
+      event.deltaX = stepX;
+      event.deltaY = stepY;
+      context_.post(entry.pid, event);
+    }
+    if (k < n) context_.pause(gap);
+  }
+  return sent;
+}
+
+void Pointer::postScroll(const WindowEntry& entry, std::int64_t dx, std::int64_t dy,
+                         std::int64_t events, double gap, Point point, Delivery delivery) const {
+  std::int64_t sentX = 0;
+  std::int64_t sentY = 0;
+  const double n = static_cast<double>(events);
+  for (std::int64_t i = 1; i <= events; ++i) {
+    const auto tx = static_cast<std::int64_t>(roundHalfEven(static_cast<double>(dx * i) / n));
+    const auto ty = static_cast<std::int64_t>(roundHalfEven(static_cast<double>(dy * i) / n));
+    Event event = Event::scroll(static_cast<std::int32_t>(ty - sentY),
+                                static_cast<std::int32_t>(tx - sentX));
+    event.location = point;
+    sentX = tx;
+    sentY = ty;
+    if (delivery == Delivery::global) {
+      context_.platform().events().postToSystem(event);
+    } else {
+      context_.post(entry.pid, event);
+    }
+    if (i < events) context_.pause(gap);
+  }
+}
+
+Delivery Pointer::useGlobal(const WindowEntry& entry, std::string_view via,
+                            std::string_view what) const {
+  const bool global = via == "global" || (via == "auto" && mouseMode_.chordApplies(entry));
+  if (!global) return Delivery::process;
+  focus_.prepareGlobal(entry, what);
+  return Delivery::global;
+}
+
+}  // namespace corvane

@@ -1,0 +1,106 @@
+#pragma once
+// Pointer events: the button vocabulary, window-relative points, absolute moves and button
+// presses for ordinary windows, relative moves for a mirrored phone (deltas only, split into
+// steps), scroll-wheel events split into several reports, and the choice between posting to the
+// window's process and to the system's stream at the real cursor. Keeps the last absolute
+// position posted to a process, the base of the delta fields of the next absolute event.
+//
+// Events the platform cannot create are skipped without a word. Window-frame failures are the
+// window table's ToolError and propagate; events posted before them stay posted. Pauses go
+// through the platform's clock, so once the shutdown has begun they end at once.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/EngineContext.hpp"
+#include "engine/Focus.hpp"
+#include "engine/MouseMode.hpp"
+#include "engine/WindowTable.hpp"
+#include "platform/Events.hpp"
+
+namespace corvane {
+
+struct MouseButtonSpec {
+  std::uint32_t button = 0;  // the platform's mouse-button number
+  EventType down = EventType::leftMouseDown;
+  EventType up = EventType::leftMouseUp;
+};
+
+// "left" and "right"; the keys are what normButton returns.
+inline const std::map<std::string, MouseButtonSpec, std::less<>> MOUSE_BUTTONS{
+    {"left", {0, EventType::leftMouseDown, EventType::leftMouseUp}},
+    {"right", {1, EventType::rightMouseDown, EventType::rightMouseUp}},
+};
+
+// Trimmed and lowercased, empty meaning "left"; ToolError naming the button as given when it is
+// not a key of MOUSE_BUTTONS.
+std::string normButton(std::string_view name);
+
+// Where button and scroll events go: the window's process, or the system's stream at the real
+// cursor (parked on the window first).
+enum class Delivery { process, global };
+
+struct WindowPoint {
+  Point point;   // global display points
+  bool clamped;  // the window-relative point lay outside the window
+};
+
+// What a relative move sent: the rounded totals and the number of steps it was split into.
+struct RelativeMove {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  std::int64_t steps = 0;
+};
+
+// A distance in points as a delta field: rounded to the nearest integer, ties to even; none when
+// it is not finite or does not fit 64 bits.
+std::optional<std::int64_t> deltaField(double distance);
+
+class Pointer {
+ public:
+  Pointer(const EngineContext& context, const WindowTable& windows, const Focuser& focus,
+          const MouseMode& mouseMode)
+      : context_(context), windows_(windows), focus_(focus), mouseMode_(mouseMode) {}
+
+  // The global point for a window-relative one, clamped into 0..width-1 and 0..height-1.
+  WindowPoint windowPoint(const WindowEntry& entry, double x, double y) const;
+  // One mouse-moved event at `point` to the window's process, with deltas from lastMouse when
+  // it is known; lastMouse becomes `point`. False when the event could not be created.
+  bool postMove(const WindowEntry& entry, Point point);
+  // One press or release (`type` is the spec's down or up) with click state `click`. Process
+  // mode: at `point`, with deltas from lastMouse, which becomes `point`. Global mode: at the
+  // window's centre, to the system's stream, lastMouse untouched.
+  void postButton(const WindowEntry& entry, EventType type, const MouseButtonSpec& spec,
+                  Point point, std::int64_t click, Delivery delivery);
+  // dx, dy device units (at most 20000 each way, as the tools keep them) in steps of at most
+  // `step` units (at least 1, finite), `gap` seconds apart, as mouse-moved events at the window's centre carrying only deltas, to the window's
+  // process. The running target is rounded rather than each step, so the totals are exact.
+  RelativeMove postRelativeMove(const WindowEntry& entry, double dx, double dy, double step,
+                                double gap) const;
+  // dx, dy pixels (dy positive is up) as `events` pixel-unit wheel events located at `point`,
+  // `gap` seconds apart; every event is posted, also one whose shares are both zero. The caller
+  // keeps dx and dy within 32 bits and their products with `events` within 64.
+  void postScroll(const WindowEntry& entry, std::int64_t dx, std::int64_t dy, std::int64_t events,
+                  double gap, Point point, Delivery delivery) const;
+  // Global for `via` "global", and for "auto" on a mirror window; global mode first makes sure
+  // the window's app is in front (ToolError naming `what` when it is not) and parks the cursor.
+  Delivery useGlobal(const WindowEntry& entry, std::string_view via, std::string_view what) const;
+
+  // The last absolute position posted to a process; never cleared.
+  const std::optional<Point>& lastMouse() const { return lastMouse_; }
+
+ private:
+  // Sets the delta fields from lastMouse to the event's location, when lastMouse is known.
+  void setDeltasFromLast(Event& event) const;
+
+  const EngineContext& context_;
+  const WindowTable& windows_;
+  const Focuser& focus_;
+  const MouseMode& mouseMode_;
+  std::optional<Point> lastMouse_;
+};
+
+}  // namespace corvane

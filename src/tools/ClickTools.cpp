@@ -1,0 +1,248 @@
+#include "tools/ClickTools.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "keys/PyRepr.hpp"
+#include "mcp/Schema.hpp"
+#include "text/Unicode.hpp"
+#include "tools/PointerArgs.hpp"
+#include "tools/PointerFrame.hpp"
+
+namespace corvane {
+namespace {
+
+constexpr std::int64_t MAX_CLICKS = 3;
+constexpr std::int64_t MAX_CLICK_PAUSE_MS = 2000;
+constexpr std::size_t MAX_SEGMENTS = 50;
+constexpr double MAX_SEGMENT = 20000;  // device units per axis
+constexpr double DEFAULT_DRAG_STEP = 8;
+
+void pause(Engine& engine, double seconds) {
+  if (seconds > 0) engine.platform().clock().sleep(seconds);
+}
+
+JSON clickMouse(Engine& engine, const Args& args) {
+  const std::string button = normButton(args.string("button", "left"));
+  const std::string actionGiven = args.string("action", "click");
+  std::string action = text::toLower(text::trimBlanks(actionGiven));
+  if (action.empty()) action = "click";
+  if (action != "click" && action != "down" && action != "up") {
+    throw ToolError("Unknown action " + pyRepr(actionGiven) + ". Use 'click', 'down', or 'up'.");
+  }
+  const std::int64_t count = args.optInt("count").value_or(1);
+  if (count < 1 || count > MAX_CLICKS) {
+    throw ToolError("count must be between 1 and 3 (single, double, or triple click).");
+  }
+  const std::optional<double> x = optCoordinate(args, "x");
+  const std::optional<double> y = optCoordinate(args, "y");
+  const bool windowRelative = args.boolean("window_relative", true);
+  const double hold = pauseMs(args, "hold_ms", 60, MAX_CLICK_PAUSE_MS);
+  const double gap = pauseMs(args, "gap_ms", 90, MAX_CLICK_PAUSE_MS);
+  const std::string via = args.string("via", "auto");
+  const MouseButtonSpec& spec = MOUSE_BUTTONS.at(button);
+  const PointerCommand command = beginPointerCommand(engine);
+  const WindowEntry& window = *command.window;
+
+  Point at;
+  if (!x || !y) {
+    // Where the pointer already is; a lone coordinate says nothing about the other one.
+    at = engine.lastMouse() ? *engine.lastMouse() : engine.windowFrame(window).centre();
+  } else {
+    at = windowRelative ? engine.windowPoint(window, *x, *y).point : Point{*x, *y};
+    requireMovable(engine, at);
+    if (!engine.postMove(window, at) && engine.lastMouse()) at = *engine.lastMouse();
+  }
+  const Delivery delivery = engine.useGlobal(window, via, "click");
+  for (std::int64_t i = 1; i <= count; ++i) {
+    if (action != "up") engine.postButton(window, spec.down, spec, at, i, delivery);
+    if (action == "click") pause(engine, hold);
+    if (action != "down") engine.postButton(window, spec.up, spec, at, i, delivery);
+    if (i < count) pause(engine, gap);
+  }
+
+  std::string sentence = "Sent " + button + " mouse " + action;
+  if (count != 1) sentence += " x" + std::to_string(count);
+  sentence += " in " + window.app;
+  const std::string result = finishPointerCommand(engine, command, sentence);
+  engine.log("click_mouse " + window.app + " " + button + " " + action + " x" +
+             std::to_string(count));
+  return result;
+}
+
+struct Segment {
+  double dx;
+  double dy;
+};
+
+std::vector<Segment> readPath(const Args& args) {
+  const std::optional<JSON> path = args.value("path");
+  if (!path || !path->isArray() || path->asArray().empty() ||
+      path->asArray().size() > MAX_SEGMENTS) {
+    throw ToolError("Give between 1 and 50 segments, each [dx, dy].");
+  }
+  std::vector<Segment> segments;
+  for (const JSON& element : path->asArray()) {
+    if (!element.isArray() || element.asArray().size() != 2 ||
+        !element.asArray()[0].isNumber() || !element.asArray()[1].isNumber()) {
+      throw ToolError("Each segment must be [dx, dy]; got " +
+                      writeJSON(element).value_or("null") + ".");
+    }
+    const Segment segment{element.asArray()[0].asNumber(), element.asArray()[1].asNumber()};
+    if (!(std::fabs(segment.dx) <= MAX_SEGMENT)) {
+      throw ToolError("Segment dx must be between -20000 and 20000.");
+    }
+    if (!(std::fabs(segment.dy) <= MAX_SEGMENT)) {
+      throw ToolError("Segment dy must be between -20000 and 20000.");
+    }
+    segments.push_back(segment);
+  }
+  if (std::all_of(segments.begin(), segments.end(),
+                  [](const Segment& s) { return s.dx == 0 && s.dy == 0; })) {
+    throw ToolError("Every segment is zero, so this drag would not move anything.");
+  }
+  return segments;
+}
+
+JSON dragMouse(Engine& engine, const Args& args) {
+  const std::vector<Segment> segments = readPath(args);
+  const std::string button = normButton(args.string("button", "left"));
+  const double step = stepArgument(args, DEFAULT_DRAG_STEP);
+  const double gap = pauseMs(args, "gap_ms", 22, 1000);
+  const double pressWait = pauseMs(args, "press_ms", 120, 2000);
+  const double dwell = pauseMs(args, "dwell_ms", 400, 5000);
+  const double between = pauseMs(args, "pause_ms", 0, 5000);
+  const std::string via = args.string("via", "auto");
+  const MouseButtonSpec& spec = MOUSE_BUTTONS.at(button);
+  const PointerCommand command = beginPointerCommand(engine);
+  const WindowEntry& window = *command.window;
+
+  const Delivery delivery = engine.useGlobal(window, via, "press");
+  const Point centre = engine.windowFrame(window).centre();
+  engine.postButton(window, spec.down, spec, centre, 1, delivery);
+  pause(engine, pressWait);
+  RelativeMove total;
+  for (std::size_t j = 0; j < segments.size(); ++j) {
+    const Segment& segment = segments[j];
+    if (segment.dx != 0 || segment.dy != 0) {
+      RelativeMove sent;
+      try {
+        // Plain moves even with the button down: the mirroring app pairs its own button state
+        // with each delta, and only plain movement reaches the phone.
+        sent = engine.postRelativeMove(window, segment.dx, segment.dy, step, gap);
+      } catch (...) {
+        // A button left down turns every later click into a no-op, and nothing here would know.
+        try {
+          engine.postButton(window, spec.up, spec, centre, 1, delivery);
+        } catch (const ToolError&) {
+          // The frame cannot be read for a global release either; the first failure is the news.
+        }
+        throw;
+      }
+      total.x += sent.x;
+      total.y += sent.y;
+      total.steps += sent.steps;
+    }
+    if (j + 1 < segments.size()) pause(engine, between);
+  }
+  pause(engine, dwell);
+  try {
+    engine.postButton(window, spec.up, spec, centre, 1, delivery);
+  } catch (const ToolError&) {
+    // Only a global release reads the frame; a window gone by now has nothing left to release on.
+  }
+
+  const std::string count = std::to_string(segments.size());
+  const std::string result = finishPointerCommand(
+      engine, command,
+      "Dragged " + button + " through " + count + " segment(s), total (" +
+          std::to_string(total.x) + ", " + std::to_string(total.y) + ") over " +
+          std::to_string(total.steps) + " step(s) in " + window.app);
+  engine.log("drag_mouse " + window.app + " " + button + " segments=" + count + " delta=(" +
+             std::to_string(total.x) + "," + std::to_string(total.y) +
+             ") steps=" + std::to_string(total.steps));
+  return result;
+}
+
+}  // namespace
+
+Tool clickMouseTool(EngineAccess engine) {
+  return Tool{
+      "click_mouse",
+      "Press, release, or click a mouse button in the selected window.\n"
+      "\n"
+      "action is 'click' (press and release), 'down', or 'up'; 'down' and 'up' let you drag\n"
+      "by moving between them. Omit x and y to act at the pointer's current position - which\n"
+      "is what you want for a mirrored phone, where the pointer is a relative device and x/y\n"
+      "here would move the Mac's own pointer, not the phone's.",
+      schema(JSON::object({
+                 {"button", property("string", "Button", JSON("left"))},
+                 {"action", property("string", "Action", JSON("click"))},
+                 {"x", nullable("number", "X")},
+                 {"y", nullable("number", "Y")},
+                 {"count", property("integer", "Count", JSON(1))},
+                 {"window_relative", property("boolean", "Window Relative", JSON(true))},
+                 {"hold_ms", property("integer", "Hold Ms", JSON(60))},
+                 {"gap_ms", property("integer", "Gap Ms", JSON(90))},
+                 {"via", property("string", "Via", JSON("auto"))},
+             })),
+      [engine](const Args& args) { return clickMouse(engine(), args); },
+  };
+}
+
+Tool dragMouseTool(EngineAccess engine) {
+  const JSON path = JSON::object({
+      {"type", "array"},
+      {"items", JSON::object({{"type", "array"}, {"items", JSON::object({{"type", "number"}})}})},
+      {"title", "Path"},
+  });
+  return Tool{
+      "drag_mouse",
+      "Press, move through one or more relative segments, then release - one gesture.\n"
+      "\n"
+      "path is a list of [dx, dy] deltas applied in order WITHOUT releasing in between, so\n"
+      "[[400, 0]] is a single drag and [[400, 0], [0, -300], [400, 0]] traverses three legs\n"
+      "continuously. On a mirrored phone that is the difference between re-finding the\n"
+      "pointer before every pan and never losing it at all: the pointer is relative, so\n"
+      "every release-and-press cycle costs you a fresh search for where it ended up.\n"
+      "\n"
+      "Prefer this to click_mouse(action=\"down\") + nudge_mouse + click_mouse(action=\"up\").\n"
+      "The release always happens, so it cannot be skipped - a button left down is\n"
+      "invisible from this side and turns every later click into a silent no-op. The\n"
+      "whole gesture also runs under one lock and one mouse-mode check, so nothing can\n"
+      "interleave halfway through.\n"
+      "\n"
+      "press_ms waits after pressing before moving, so the app registers the press before\n"
+      "anything moves. dwell_ms waits after the last movement before releasing: an app that\n"
+      "adds momentum to a flick keeps travelling unless the pointer is already still when\n"
+      "the button comes up. pause_ms waits between segments. step and gap_ms shape the\n"
+      "movement as in nudge_mouse - keep step at or below 10 where distance has to be\n"
+      "accurate, since the device accelerates above that.\n"
+      "\n"
+      "A DRAG MOVES LESS THAN A NUDGE for the same units. Measured back to back on one\n"
+      "screen, 71 units travelled about 315px as a free nudge and 135px while dragging,\n"
+      "and the defaults here (step 8, gap 22ms) are slower still at about 1.34 px per\n"
+      "unit against 2.8 for a brisk nudge. Lower is finer, not worse, so these defaults\n"
+      "are good for placing something precisely - but a distance worked out from a\n"
+      "nudge_mouse measurement will fall roughly half short here. Measure inside the drag.\n"
+      "\n"
+      "Movement inside the drag goes out as ordinary move events, not drag events: the app\n"
+      "tracks button state separately and combines it with each delta, and plain movement\n"
+      "is the only kind with a route into the capture view.",
+      schema(JSON::object({
+                 {"path", path},
+                 {"button", property("string", "Button", JSON("left"))},
+                 {"step", property("number", "Step", JSON(8))},
+                 {"gap_ms", property("integer", "Gap Ms", JSON(22))},
+                 {"press_ms", property("integer", "Press Ms", JSON(120))},
+                 {"dwell_ms", property("integer", "Dwell Ms", JSON(400))},
+                 {"pause_ms", property("integer", "Pause Ms", JSON(0))},
+                 {"via", property("string", "Via", JSON("auto"))},
+             }),
+             {"path"}),
+      [engine](const Args& args) { return dragMouse(engine(), args); },
+  };
+}
+
+}  // namespace corvane

@@ -1,0 +1,155 @@
+#include "tools/MouseTools.hpp"
+
+#include <cmath>
+
+#include "mcp/Schema.hpp"
+#include "text/Format.hpp"
+#include "tools/PointerArgs.hpp"
+#include "tools/PointerFrame.hpp"
+
+namespace corvane {
+namespace {
+
+constexpr double MAX_NUDGE = 20000;  // device units per axis
+constexpr double DEFAULT_NUDGE_STEP = 10;
+constexpr std::int64_t DEFAULT_NUDGE_GAP_MS = 80;
+constexpr std::int64_t MAX_NUDGE_GAP_MS = 1000;
+
+JSON mouseMode(Engine& engine, const Args& args) {
+  const std::string turn = lowerWord(args, "turn", "read");
+  if (turn != "read" && turn != "on" && turn != "off") {
+    throw ToolError("turn must be 'read', 'on', or 'off'.");
+  }
+  const WindowRef window = engine.target();
+  const std::optional<bool> state =
+      turn == "read" ? engine.mouseModeState(*window, MOUSE_MODE_SETTLE)
+                     : engine.setMouseMode(*window, turn == "on", MOUSE_MODE_ATTEMPTS);
+  if (!state) {
+    return window->app + " does not report a mouse mode (this is read from Corvane's title bar).";
+  }
+  return "Mouse mode is " + std::string(*state ? "ON" : "OFF") + " in " + window->app +
+         engine.focusNote(*window);
+}
+
+JSON moveMouse(Engine& engine, const Args& args) {
+  const double x = requiredCoordinate(args, "x");
+  const double y = requiredCoordinate(args, "y");
+  const bool windowRelative = args.boolean("window_relative", true);
+  const PointerCommand command = beginPointerCommand(engine);
+  const WindowEntry& window = *command.window;
+
+  WindowPoint target{{x, y}, false};
+  if (windowRelative) target = engine.windowPoint(window, x, y);
+  requireMovable(engine, target.point);
+  engine.postMove(window, target.point);
+
+  std::string sentence =
+      "Moved the mouse to (" + text::fixed0(x) + ", " + text::fixed0(y) + ") in " + window.app;
+  if (target.clamped) sentence += " (clamped to the window)";
+  return finishPointerCommand(engine, command, sentence);
+}
+
+void requireNudgeRange(double value, const char* name) {
+  // A NaN fails this too: it is no distance at all.
+  if (!(std::fabs(value) <= MAX_NUDGE)) {
+    throw ToolError(std::string(name) + " must be between -20000 and 20000.");
+  }
+}
+
+JSON nudgeMouse(Engine& engine, const Args& args) {
+  const double dx = args.requiredDouble("dx");
+  const double dy = args.requiredDouble("dy");
+  if (dx == 0 && dy == 0) throw ToolError("Give a non-zero dx or dy.");
+  requireNudgeRange(dx, "dx");
+  requireNudgeRange(dy, "dy");
+  const double step = stepArgument(args, DEFAULT_NUDGE_STEP);
+  const double gap = pauseMs(args, "gap_ms", DEFAULT_NUDGE_GAP_MS, MAX_NUDGE_GAP_MS);
+  const PointerCommand command = beginPointerCommand(engine);
+  const WindowEntry& window = *command.window;
+
+  const RelativeMove sent = engine.postRelativeMove(window, dx, dy, step, gap);
+
+  const std::string result = finishPointerCommand(
+      engine, command,
+      "Nudged by (" + std::to_string(sent.x) + ", " + std::to_string(sent.y) + ") in " +
+          std::to_string(sent.steps) + " step(s) in " + window.app);
+  engine.log("nudge_mouse " + window.app + " dx=" + text::shortestFloat(dx) +
+             " dy=" + text::shortestFloat(dy) + " in " + std::to_string(sent.steps) + " steps");
+  return result;
+}
+
+}  // namespace
+
+Tool mouseModeTool(EngineAccess engine) {
+  return Tool{
+      "mouse_mode",
+      "Read or set the selected window's mouse mode (Corvane's ctrl+option mode).\n"
+      "\n"
+      "turn is 'read', 'on', or 'off'. The mode is a toggle the app also clears by itself\n"
+      "whenever its window loses key focus - a macOS permission dialog is enough - so it is\n"
+      "worth reading before a run rather than assuming. The mouse tools do this for\n"
+      "themselves on every call; this is for checking by hand.\n"
+      "\n"
+      "Reading it moves the real Mac cursor into the window first, and has to. Corvane\n"
+      "hides the title bar in mouse mode, but it also hides it whenever the cursor\n"
+      "is outside the window - so the only informative state is cursor inside: title bar\n"
+      "shown means mouse mode is OFF, title bar hidden means it is ON.",
+      schema(JSON::object({{"turn", property("string", "Turn", JSON("read"))}})),
+      [engine](const Args& args) { return mouseMode(engine(), args); },
+  };
+}
+
+Tool moveMouseTool(EngineAccess engine) {
+  return Tool{
+      "move_mouse",
+      "Move the pointer to a point in the selected window. One event, no checking.\n"
+      "\n"
+      "This is absolute positioning, which suits ordinary Mac windows. It does NOT suit a\n"
+      "mirrored phone: that pointer is a relative device and will not go where you ask. Use\n"
+      "nudge_mouse for those, driven by something that can see the screen.",
+      schema(JSON::object({
+                 {"x", property("number", "X")},
+                 {"y", property("number", "Y")},
+                 {"window_relative", property("boolean", "Window Relative", JSON(true))},
+             }),
+             {"x", "y"}),
+      [engine](const Args& args) { return moveMouse(engine(), args); },
+  };
+}
+
+Tool nudgeMouseTool(EngineAccess engine) {
+  return Tool{
+      "nudge_mouse",
+      "Move the pointer BY a relative amount: the primitive a mirrored phone understands.\n"
+      "\n"
+      "The phone is sent movement, never position, and applies its own tracking sensitivity,\n"
+      "so dx and dy are deltas, not pixels, and how far the pointer actually goes is for the\n"
+      "caller to observe. Large deltas are split into steps of `step` spaced `gap_ms` apart,\n"
+      "because the device accelerates above roughly 10 units per step.\n"
+      "\n"
+      "This tool does not look at anything. Positioning a pointer you cannot see is a\n"
+      "feedback loop - capture, guess, nudge, capture, correct - and the looking belongs to\n"
+      "capture_window. Do not calibrate first: your first nudge toward the target is also\n"
+      "the measurement, since the pixels it travels divided by the units you sent give the\n"
+      "ratio that makes the second nudge land.\n"
+      "\n"
+      "Spend that ratio on the next nudge and then forget it. It is not a property of the\n"
+      "window: the device accelerates, so it depends on step and gap_ms as much as on\n"
+      "anything else, and it does NOT carry over to drag_mouse - holding a button lowers\n"
+      "it by roughly half. Against an edge it means nothing at all, because the pointer\n"
+      "stops while the units keep being accepted and this still reports a successful move.\n"
+      "\n"
+      "iOS hides the pointer after about 4-5 seconds without movement, so look right after\n"
+      "a nudge: a capture with no pointer in it means the pointer is idle, not missing.",
+      schema(JSON::object({
+                 {"dx", property("number", "Dx")},
+                 {"dy", property("number", "Dy")},
+                 {"step", property("number", "Step", JSON(10))},
+                 {"gap_ms", property("integer", "Gap Ms", JSON(80))},
+             }),
+             {"dx", "dy"}),
+      [engine](const Args& args) { return nudgeMouse(engine(), args); },
+  };
+}
+
+}  // namespace corvane

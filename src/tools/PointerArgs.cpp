@@ -1,0 +1,65 @@
+#include "tools/PointerArgs.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "text/Format.hpp"
+#include "text/Unicode.hpp"
+
+namespace corvane {
+namespace {
+
+constexpr double MIN_STEP = 1;
+constexpr double MAX_STEP = 100;
+
+double finite(double value, std::string_view name) {
+  if (!std::isfinite(value)) {
+    throw ToolError("Argument '" + std::string(name) + "' must be a finite number.");
+  }
+  return value;
+}
+
+void requireDelta(double from, double to, std::string_view name) {
+  if (deltaField(to - from)) return;
+  throw ToolError("Argument '" + std::string(name) + "' is too far from the pointer's last " +
+                  "position (" + text::fixed0(from) + ") to send as a movement.");
+}
+
+}  // namespace
+
+double requiredCoordinate(const Args& args, std::string_view name) {
+  return finite(args.requiredDouble(name), name);
+}
+
+std::optional<double> optCoordinate(const Args& args, std::string_view name) {
+  const std::optional<double> value = args.optDouble(name);
+  if (value) finite(*value, name);
+  return value;
+}
+
+double stepArgument(const Args& args, double fallback) {
+  const double step = args.optDouble("step").value_or(fallback);
+  if (std::isnan(step)) throw ToolError("Argument 'step' must be a finite number.");
+  return step <= MIN_STEP ? MIN_STEP : std::min(step, MAX_STEP);
+}
+
+double pauseMs(const Args& args, std::string_view name, std::int64_t fallbackMs,
+               std::int64_t maxMs) {
+  const std::int64_t ms = args.optInt(name).value_or(fallbackMs);
+  if (ms < 1) return 0;
+  return static_cast<double>(std::min(ms, maxMs)) / 1000;
+}
+
+std::string lowerWord(const Args& args, std::string_view name, std::string_view fallback) {
+  std::string word = text::toLower(text::trimBlanks(args.string(name, fallback)));
+  return word.empty() ? std::string(fallback) : word;
+}
+
+void requireMovable(const Engine& engine, Point point) {
+  const std::optional<Point>& last = engine.lastMouse();
+  if (!last) return;  // the first move carries no delta fields
+  requireDelta(last->x, point.x, "x");
+  requireDelta(last->y, point.y, "y");
+}
+
+}  // namespace corvane

@@ -1,0 +1,34 @@
+#pragma once
+// Argument rules the pointer tools share: coordinates that must be finite, the step size of
+// relative movement, millisecond pauses pinned into a range, and the refusal of a point whose
+// distance from the last pointer position no event field can carry.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/Engine.hpp"
+#include "mcp/Tool.hpp"
+
+namespace corvane {
+
+// A coordinate; ToolError when it is absent (required) or not a finite number.
+double requiredCoordinate(const Args& args, std::string_view name);
+std::optional<double> optCoordinate(const Args& args, std::string_view name);
+
+// The largest units per move event: `fallback` when absent, then pinned into 1..100. ToolError
+// for a NaN, which no step count can be computed from.
+double stepArgument(const Args& args, double fallback);
+
+// Milliseconds as seconds: `fallbackMs` when absent, below 1 none, above `maxMs` the maximum.
+double pauseMs(const Args& args, std::string_view name, std::int64_t fallbackMs,
+               std::int64_t maxMs);
+
+// Trimmed of blanks, lowercased, `fallback` when that leaves nothing.
+std::string lowerWord(const Args& args, std::string_view name, std::string_view fallback);
+
+// ToolError naming x or y when the move to `point` would need a delta field beyond 64 bits.
+void requireMovable(const Engine& engine, Point point);
+
+}  // namespace corvane

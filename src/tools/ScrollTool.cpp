@@ -1,0 +1,108 @@
+#include "tools/ScrollTool.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "mcp/Schema.hpp"
+#include "tools/CallBounds.hpp"
+#include "tools/PointerArgs.hpp"
+#include "tools/PointerFrame.hpp"
+
+namespace corvane {
+namespace {
+
+constexpr std::int64_t MAX_SCROLL = 10000;  // pixels per axis
+// The phone ignores a scroll that arrives as fewer than three reports, however large.
+constexpr std::int64_t MIN_EVENTS = 3;
+
+void requireScrollRange(std::int64_t value, const char* name) {
+  if (value < -MAX_SCROLL || value > MAX_SCROLL) {
+    throw ToolError(std::string(name) + " must be between -10000 and 10000.");
+  }
+}
+
+JSON scrollMouse(Engine& engine, const Args& args) {
+  const std::int64_t dy = args.optInt("dy").value_or(0);
+  const std::int64_t dx = args.optInt("dx").value_or(0);
+  if (dx == 0 && dy == 0) throw ToolError("Give a non-zero dx or dy.");
+  requireScrollRange(dx, "dx");
+  requireScrollRange(dy, "dy");
+  const std::int64_t largest = std::max(std::abs(dx), std::abs(dy));
+  const std::int64_t steps = std::max(args.optInt("steps").value_or(6), MIN_EVENTS);
+  const std::int64_t gapMs = args.optInt("gap_ms").value_or(25);
+  const std::optional<double> x = optCoordinate(args, "x");
+  const std::optional<double> y = optCoordinate(args, "y");
+  const bool windowRelative = args.boolean("window_relative", true);
+  const std::string via = args.string("via", "auto");
+  // Never more events than pixels on the larger axis, never fewer than three.
+  const std::int64_t events = std::max(std::min(steps, largest), MIN_EVENTS);
+  const double gap = gapMs > 0 ? static_cast<double>(gapMs) / 1000 : 0;
+  requirePauseWithinBudget(gap * static_cast<double>(events - 1),
+                           "gap_ms " + std::to_string(gapMs) + " for " + std::to_string(events) +
+                               " events",
+                           "Lower gap_ms or steps.");
+  const PointerCommand command = beginPointerCommand(engine);
+  const WindowEntry& window = *command.window;
+
+  if (x && y) {
+    const Point point = windowRelative ? engine.windowPoint(window, *x, *y).point : Point{*x, *y};
+    requireMovable(engine, point);
+    engine.postMove(window, point);
+  }
+  const Delivery delivery = engine.useGlobal(window, via, "scroll");
+  Point at;
+  if (delivery == Delivery::global) {
+    at = engine.windowFrame(window).centre();
+  } else {
+    // Wheel events act where the pointer is; before any pointer event, the window's corner.
+    at = engine.lastMouse() ? *engine.lastMouse() : engine.windowFrame(window).origin();
+  }
+  engine.postScroll(window, dx, dy, events, gap, at, delivery);
+
+  const std::string amounts = "dx=" + std::to_string(dx) + " dy=" + std::to_string(dy);
+  const std::string result = finishPointerCommand(
+      engine, command,
+      "Scrolled " + amounts + " in " + window.app + " over " + std::to_string(events) + " events");
+  engine.log("scroll_mouse " + window.app + " " + amounts + " over " + std::to_string(events) +
+             " events");
+  return result;
+}
+
+}  // namespace
+
+Tool scrollMouseTool(EngineAccess engine) {
+  return Tool{
+      "scroll_mouse",
+      "Scroll the wheel in the selected window, vertically and/or horizontally.\n"
+      "\n"
+      "dy is positive for up / away, dx positive for right, in pixel units. Optionally move\n"
+      "the pointer to x, y first, since scrolling applies wherever the pointer is.\n"
+      "\n"
+      "The scroll goes out as several small events rather than one big one, because the\n"
+      "phone ignores a scroll that arrives as fewer than three HID reports no matter how\n"
+      "large it is. steps is how many events to send (never fewer than three) and gap_ms\n"
+      "the pause between them.\n"
+      "\n"
+      "How the total is split matters as well as the total. On a touch device a longer\n"
+      "stream of reports reads as a faster flick and the system adds its own inertia, so\n"
+      "the same movement delivered finely travels further, not merely more smoothly. Use\n"
+      "few events for a controlled nudge and many for a fling.\n"
+      "\n"
+      "A very small scroll may do nothing at all. Whether a given movement is enough to\n"
+      "start a scroll is the receiving app's business, not this server's, so nothing is\n"
+      "refused here on size - send a larger movement if a small one has no effect.",
+      schema(JSON::object({
+                 {"dy", property("integer", "Dy", JSON(0))},
+                 {"dx", property("integer", "Dx", JSON(0))},
+                 {"x", nullable("number", "X")},
+                 {"y", nullable("number", "Y")},
+                 {"window_relative", property("boolean", "Window Relative", JSON(true))},
+                 {"via", property("string", "Via", JSON("auto"))},
+                 {"steps", property("integer", "Steps", JSON(6))},
+                 {"gap_ms", property("integer", "Gap Ms", JSON(25))},
+             })),
+      [engine](const Args& args) { return scrollMouse(engine(), args); },
+  };
+}
+
+}  // namespace corvane

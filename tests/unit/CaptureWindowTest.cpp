@@ -367,14 +367,14 @@ TEST_F(CaptureWindow, ALeftoverShotFileIsNeitherReadNorRemoved) {
   EXPECT_EQ(fileBytes(scratch + leftover), "an earlier run's file");
 }
 
-TEST_F(CaptureWindow, IsListedAfterTheKeyboardToolsWithItsRegionSchema) {
+TEST_F(CaptureWindow, IsListedAfterMouseModeWithItsRegionSchema) {
   start();
   const JSON list = *server.handle(JSON::object({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/list"}}));
   const auto& tools = list.find("result")->find("tools")->asArray();
   auto at = std::find_if(tools.begin(), tools.end(),
                          [](const JSON& t) { return *t.find("name") == JSON("capture_window"); });
   ASSERT_NE(at, tools.end());
-  EXPECT_EQ(*(at - 1)->find("name"), JSON("release_modifiers"));
+  EXPECT_EQ(*(at - 1)->find("name"), JSON("mouse_mode"));
   EXPECT_EQ(*at->find("inputSchema"), *readJSON(R"({"type": "object", "properties": {"region":
       {"anyOf": [{"type": "array", "items": {"type": "number"}}, {"type": "null"}],
        "default": null, "title": "Region"}}})"));

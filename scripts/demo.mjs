@@ -99,7 +99,9 @@ try {
   console.log(`\n   (the Notes icon is at ${target.x.toFixed(0)}, ${target.y.toFixed(0)} in the window)`);
   await call('nudge_mouse', { dx: 10, dy: 0 });  // shows the pointer, which hides when idle
   let pointer = centreOf(await capture('pointer-shown'), POINTER);
-  let gain = 1;
+  // Points per unit: guessed on the high side, so the first nudge falls short of the icon rather
+  // than into an edge; what that nudge travels is the measurement for the next one.
+  let gain = 3;
   for (let round = 1; round <= 6; round++) {
     const distance = Math.hypot(target.x - pointer.x, target.y - pointer.y);
     console.log(`   (pointer at ${pointer.x.toFixed(0)}, ${pointer.y.toFixed(0)}: ${distance.toFixed(1)} points to go)`);

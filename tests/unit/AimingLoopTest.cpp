@@ -66,7 +66,9 @@ TEST_F(AimingLoop, AScriptedClientReachesAnIconAndOpensIt) {
   // The pointer is hidden until it moves; a first small nudge shows where it is.
   nudge(10, 0);
   Point pointer = centreOf(capture(), POINTER).value();
-  double gain = 1;  // points per unit, not known yet: the first real nudge measures it
+  // Points per unit, guessed high so the first nudge falls short rather than into an edge; that
+  // nudge's travel is the measurement for the next one.
+  double gain = 3;
 
   int nudges = 1;
   while (std::hypot(target.x - pointer.x, target.y - pointer.y) > 4 && nudges < 8) {
@@ -79,7 +81,7 @@ TEST_F(AimingLoop, AScriptedClientReachesAnIconAndOpensIt) {
     if (units > 0) gain = std::hypot(moved.x - pointer.x, moved.y - pointer.y) / units;
     pointer = moved;
   }
-  EXPECT_LE(nudges, 5) << "the loop should converge in a few corrections";
+  EXPECT_LE(nudges, 4) << "the loop should converge in a few corrections";
 
   ok("click_mouse");
   const auto opened = lines("phoneApp");

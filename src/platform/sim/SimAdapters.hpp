@@ -68,6 +68,7 @@ class SimEvents final : public Events {
 
  private:
   bool post(std::optional<Pid> pid, const Event& event);
+  static void journal(SimWorld& world, std::optional<Pid> pid, const Event& event);
   SimEntrance world_;
 };
 

@@ -14,6 +14,12 @@ void SimEvents::warpCursor(Point point) { world_.enter().warpCursor(point); }
 bool SimEvents::post(std::optional<Pid> pid, const Event& event) {
   SimWorld& world = world_.enter();
   if (world.refuses(event)) return false;
+  if (world.journaling()) journal(world, pid, event);
+  world.deliver(pid, event);
+  return true;
+}
+
+void SimEvents::journal(SimWorld& world, std::optional<Pid> pid, const Event& event) {
   JSON::Object line{{"to", pid ? JSON(*pid) : JSON("hid")},
                     {"type", JSON(static_cast<std::uint32_t>(event.type))}};
   if (event.isKeyboard()) {
@@ -38,8 +44,6 @@ bool SimEvents::post(std::optional<Pid> pid, const Event& event) {
     line["wheel2"] = JSON(event.wheel2);
   }
   world.write("post", std::move(line));
-  world.deliver(pid, event);
-  return true;
 }
 
 }  // namespace corvane::sim

@@ -23,6 +23,8 @@ class SimJournal {
   SimJournal& operator=(const SimJournal&) = delete;
 
   void write(double t, std::string_view op, JSON::Object members = {});
+  // Whether lines go anywhere: callers on hot paths skip building them when not.
+  bool active() const { return fd_ >= 0 || keep_; }
 
   // The lines written so far, when kept in memory (tests); empty otherwise.
   const std::vector<JSON>& lines() const { return lines_; }

@@ -45,6 +45,7 @@ class SimWorld {
 
   // ---- Journal ----
   void write(std::string_view op, JSON::Object members = {});
+  bool journaling() const { return journal_.active(); }
   const SimJournal& journal() const { return journal_; }
 
   // ---- Looking (changes nothing) ----

@@ -70,7 +70,7 @@ class Pointer {
   // One mouse-moved event at `point` to the window's process, with deltas from lastMouse when
   // it is known; lastMouse becomes `point`. False when the event could not be created.
   bool postMove(const WindowEntry& entry, Point point);
-  // One press or release (`type` is the spec's down or up) with click state `click`. Process
+  // One press or release (`type` is the button's down or up type) with click state `click`. Process
   // mode: at `point`, with deltas from lastMouse, which becomes `point`. Global mode: at the
   // window's centre, to the system's stream, lastMouse untouched.
   void postButton(const WindowEntry& entry, EventType type, const MouseButtonSpec& spec,

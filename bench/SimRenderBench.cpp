@@ -47,7 +47,7 @@ BENCHMARK(renderPhoneWindow)->Unit(benchmark::kMillisecond);
 void renderAndEncodePhoneWindow(benchmark::State& state) {
   const SimWorld& world = phoneInMouseMode();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(encodePng(780, 1688, renderScreen(world, PHONE, 780, 1688, 2)));
+    benchmark::DoNotOptimize(encodeRgbPng(780, 1688, renderScreen(world, PHONE, 780, 1688, 2)));
   }
 }
 BENCHMARK(renderAndEncodePhoneWindow)->Unit(benchmark::kMillisecond);

@@ -32,10 +32,13 @@ std::optional<PixelSize> readPngSize(std::string_view bytes) {
   spng_ihdr ihdr{};
   if (spng_get_ihdr(ctx.get(), &ihdr) != 0) return std::nullopt;
   // Decoding every row is what proves the file readable; one row buffer is reused.
-  if (spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_PROGRESSIVE) != 0) {
+  // In the file's own pixel format: nothing is converted, only inflated and unfiltered.
+  size_t imageSize = 0;
+  if (spng_decoded_image_size(ctx.get(), SPNG_FMT_PNG, &imageSize) != 0 ||
+      spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) != 0) {
     return std::nullopt;
   }
-  std::vector<unsigned char> row(static_cast<size_t>(ihdr.width) * 4);
+  std::vector<unsigned char> row(imageSize / ihdr.height);
   int status = 0;
   do {
     status = spng_decode_row(ctx.get(), row.data(), row.size());
@@ -44,9 +47,11 @@ std::optional<PixelSize> readPngSize(std::string_view bytes) {
   return PixelSize{ihdr.width, ihdr.height};
 }
 
-std::string encodePng(std::uint32_t width, std::uint32_t height,
-                      const std::vector<std::uint8_t>& rgba) {
-  if (width == 0 || height == 0 || rgba.size() != static_cast<size_t>(width) * height * 4) {
+namespace {
+
+std::string encode(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& pixels,
+                   size_t channels, std::uint8_t colourType) {
+  if (width == 0 || height == 0 || pixels.size() != static_cast<size_t>(width) * height * channels) {
     throw std::invalid_argument("encodePng: the pixels do not match the size");
   }
   Context ctx(spng_ctx_new(SPNG_CTX_ENCODER));
@@ -55,7 +60,7 @@ std::string encodePng(std::uint32_t width, std::uint32_t height,
   ihdr.width = width;
   ihdr.height = height;
   ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+  ihdr.color_type = colourType;
   int err = spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
   // Speed over size: screen images are mostly runs of one colour, which the "up" filter and
   // run-length matching at the lowest level already shrink well. The adaptive filter choice at
@@ -65,7 +70,8 @@ std::string encodePng(std::uint32_t width, std::uint32_t height,
   if (err == 0) err = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, Z_RLE);
   if (err == 0) err = spng_set_ihdr(ctx.get(), &ihdr);
   if (err == 0) {
-    err = spng_encode_image(ctx.get(), rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    err = spng_encode_image(ctx.get(), pixels.data(), pixels.size(), SPNG_FMT_PNG,
+                            SPNG_ENCODE_FINALIZE);
   }
   size_t length = 0;
   std::unique_ptr<void, decltype(&std::free)> buffer(
@@ -74,6 +80,18 @@ std::string encodePng(std::uint32_t width, std::uint32_t height,
     throw std::runtime_error(std::string("encodePng: ") + spng_strerror(err));
   }
   return std::string(static_cast<const char*>(buffer.get()), length);
+}
+
+}  // namespace
+
+std::string encodePng(std::uint32_t width, std::uint32_t height,
+                      const std::vector<std::uint8_t>& rgba) {
+  return encode(width, height, rgba, 4, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
+}
+
+std::string encodeRgbPng(std::uint32_t width, std::uint32_t height,
+                         const std::vector<std::uint8_t>& rgb) {
+  return encode(width, height, rgb, 3, SPNG_COLOR_TYPE_TRUECOLOR);
 }
 
 }  // namespace corvane

@@ -23,5 +23,7 @@ std::optional<PixelSize> readPngSize(std::string_view bytes);
 // Encodes `rgba` (width × height × 4 bytes, rows top to bottom) as a PNG file's bytes.
 // Throws std::invalid_argument when the sizes do not match, std::runtime_error when encoding fails.
 std::string encodePng(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba);
+// The same for opaque `rgb` pixels (width × height × 3 bytes).
+std::string encodeRgbPng(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgb);
 
 }  // namespace corvane

@@ -89,7 +89,7 @@ int SimCapture::captureRect(const Rect& requested, const std::string& path) {
   const auto h = static_cast<std::uint32_t>(height);
   std::string png;
   try {
-    png = encodePng(w, h, renderScreen(world, rect, w, h, under->scale));
+    png = encodeRgbPng(w, h, renderScreen(world, rect, w, h, under->scale));
   } catch (const std::exception& e) {
     log(std::string("simulated capture failed: ") + e.what());
     return finish(1, "encoding failed");

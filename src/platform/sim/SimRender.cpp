@@ -51,11 +51,14 @@ struct Axis {
   }
 };
 
+// Opaque screens need no alpha: three bytes a pixel are a quarter less to fill and to encode.
+constexpr size_t CHANNELS = 3;
+
 class Canvas {
  public:
   Canvas(const Rect& area, std::uint32_t width, std::uint32_t height, double scale)
       : x_{area.x, scale, width}, y_{area.y, scale, height},
-        pixels_(static_cast<size_t>(width) * height * 4) {}
+        pixels_(static_cast<size_t>(width) * height * CHANNELS) {}
 
   struct Clip {
     Span columns, rows;
@@ -70,7 +73,7 @@ class Canvas {
     if (c.rows.begin >= c.rows.end || c.columns.begin >= c.columns.end) return;
     // One row drawn, the others copied from it: most of a capture is large plain areas.
     for (auto px = c.columns.begin; px < c.columns.end; ++px) put(px, c.rows.begin, colour);
-    const size_t bytes = static_cast<size_t>(c.columns.end - c.columns.begin) * 4;
+    const size_t bytes = static_cast<size_t>(c.columns.end - c.columns.begin) * CHANNELS;
     const std::uint8_t* first = &pixels_[offset(c.columns.begin, c.rows.begin)];
     for (auto py = c.rows.begin + 1; py < c.rows.end; ++py) {
       std::memcpy(&pixels_[offset(c.columns.begin, py)], first, bytes);
@@ -89,11 +92,10 @@ class Canvas {
   }
 
   void clear(Rgb colour) {
-    for (size_t at = 0; at < pixels_.size(); at += 4) {
+    for (size_t at = 0; at < pixels_.size(); at += CHANNELS) {
       pixels_[at] = colour.r;
       pixels_[at + 1] = colour.g;
       pixels_[at + 2] = colour.b;
-      pixels_[at + 3] = 255;
     }
   }
 
@@ -101,14 +103,13 @@ class Canvas {
 
  private:
   size_t offset(std::uint32_t px, std::uint32_t py) const {
-    return (static_cast<size_t>(py) * x_.count + px) * 4;
+    return (static_cast<size_t>(py) * x_.count + px) * CHANNELS;
   }
   void put(std::uint32_t px, std::uint32_t py, Rgb c) {
     std::uint8_t* p = &pixels_[offset(px, py)];
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;
-    p[3] = 255;
   }
 
   Axis x_, y_;

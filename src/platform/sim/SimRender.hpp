@@ -29,7 +29,7 @@ Rgb appHeaderColour(Rgb colour);
 // The header's share of the phone screen's height.
 inline constexpr double APP_HEADER_HEIGHT = 0.12;
 
-// `width` × `height` RGBA pixels of `area` (global points) at `scale` pixels per point; a
+// `width` × `height` RGB pixels of `area` (global points) at `scale` pixels per point; a
 // pixel shows what lies under its centre.
 std::vector<std::uint8_t> renderScreen(const SimWorld& world, const Rect& area,
                                        std::uint32_t width, std::uint32_t height, double scale);

@@ -7,8 +7,6 @@
 
 namespace corvane {
 
-SetupModel::SetupModel() : SetupModel(processPlatform()) {}
-
 SetupModel::SetupModel(Platform& platform)
     : platform_(platform),
       trusted_(platform.accessibility().isTrusted()),

@@ -23,6 +23,8 @@ QPushButton* button(const QString& text) {
   b->setFont(font(TextStyle::body));
   // Return belongs to "Done", whichever button has the focus.
   b->setAutoDefault(false);
+  // The style's own margins leave the text touching the bezel.
+  b->setMinimumWidth(b->sizeHint().width() + 12);
   return b;
 }
 
@@ -33,6 +35,7 @@ QPushButton* prominentButton(const QString& text) {
   b->setStyleSheet("QPushButton { background: " + accent +
                    "; color: white; border: none; border-radius: 5px; padding: 3px 12px; }"
                    "QPushButton:pressed { background: " + colour(Colour::accent).darker(130).name() + "; }");
+  b->setMinimumWidth(0);  // the padding above is its margin
   return b;
 }
 

@@ -10,6 +10,7 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxtst-dev libxrandr-dev xvfb
   qt6-base-dev
+  libxcb1-dev
   clang libclang-rt-14-dev
 )
 # The machine's Node.js ships its own npm; Debian's npm package conflicts with it.

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <string>
+
 namespace corvane {
 
-// Runs the setup window's event loop; returns the exit status.
+// The setup window's module: corvane-setup.so in the executable's folder.
+std::string setupModulePath();
+
+// Loads the module and runs the setup window's event loop; returns the exit status. A module
+// that is missing or cannot be loaded is one line on standard error and status 1.
 int runSetupWindow(int argc, char** argv);
 
 }  // namespace corvane

@@ -1,0 +1,79 @@
+#include "setup/SetupModel.hpp"
+
+#include <algorithm>
+#include <exception>
+
+#include "clients/AllClients.hpp"
+
+namespace corvane {
+
+SetupModel::SetupModel(Platform& platform)
+    : platform_(platform),
+      trusted_(platform.accessibility().isTrusted()),
+      entry_(thisProgramEntry()) {
+  refreshClients();
+}
+
+void SetupModel::setTrusted(bool trusted) {
+  trusted_ = trusted;
+  notify(Published::trusted);
+}
+
+void SetupModel::pollTrust() {
+  const bool now = platform_.accessibility().isTrusted();
+  if (now != trusted_) setTrusted(now);
+}
+
+void SetupModel::refreshClients() {
+  std::vector<Row> rows;
+  for (const auto& client : allClients()) rows.push_back({client.get(), client->status(entry_)});
+  std::stable_partition(rows.begin(), rows.end(), [](const Row& row) {
+    return row.status.kind() != ClientStatus::Case::notInstalled;
+  });
+  rows_ = std::move(rows);
+  notify(Published::rows);
+}
+
+void SetupModel::grantAccess() {
+  platform_.accessibility().promptForTrust();
+  platform_.desktop().openURL(ACCESSIBILITY_SETTINGS_URL);
+}
+
+void SetupModel::copyPath() {
+  platform_.desktop().setPasteboardText(entry_.command);
+  setMessage("Copied the server path. Paste it as the command in any MCP client.", false);
+}
+
+void SetupModel::connect(const Row& row) {
+  const MCPClient& client = *row.client;
+  try {
+    client.install(entry_);
+    setMessage("Connected " + client.name() + ". " + client.restartHint(), false);
+  } catch (const std::exception& error) {
+    setMessage(client.name() + ": " + errorText(error), true);
+  }
+  refreshClients();
+}
+
+void SetupModel::remove(const Row& row) {
+  const MCPClient& client = *row.client;
+  try {
+    client.uninstall();
+    setMessage("Disconnected " + client.name() + ". " + client.restartHint(), false);
+  } catch (const std::exception& error) {
+    setMessage(client.name() + ": " + errorText(error), true);
+  }
+  refreshClients();
+}
+
+void SetupModel::setMessage(std::string text, bool isError) {
+  message_ = std::move(text);
+  messageIsError_ = isError;
+  notify(Published::message);
+}
+
+void SetupModel::notify(Published what) {
+  for (const Observer& observer : observers_) observer(what);
+}
+
+}  // namespace corvane

@@ -1,0 +1,80 @@
+#pragma once
+// The state behind the setup window: whether this process holds the Accessibility grant, one row
+// per supported AI app with its connection status, and the last message. It also carries out
+// what the window's buttons ask for. The window only shows this and forwards presses; every
+// decision is made here. Plain C++, so the server never needs the window's toolkit for it.
+//
+// Everything runs on one thread (the window's event loop). The trust poll has no timer of its
+// own: the owner calls pollTrust() every TRUST_POLL_SECONDS, so tests tick it by hand.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clients/ClientModel.hpp"
+#include "platform/Platform.hpp"
+
+namespace corvane {
+
+class SetupModel {
+ public:
+  struct Row {
+    const MCPClient* client;  // an element of allClients(); its id tells rows apart
+    ClientStatus status;      // as read at the last refresh
+  };
+
+  // The properties whose changes observers hear of.
+  enum class Published { trusted, rows, message };
+  using Observer = std::function<void(Published)>;
+
+  static constexpr double TRUST_POLL_SECONDS = 1.0;
+  static constexpr const char* ACCESSIBILITY_SETTINGS_URL =
+      "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+
+  // On the process's platform. Inline, so that the window's module, which is handed its
+  // platform, does not need the process-wide one.
+  SetupModel() : SetupModel(processPlatform()) {}
+  // `platform` must outlive the model.
+  explicit SetupModel(Platform& platform);
+
+  SetupModel(const SetupModel&) = delete;
+  SetupModel& operator=(const SetupModel&) = delete;
+
+  bool trusted() const { return trusted_; }
+  const std::vector<Row>& rows() const { return rows_; }
+  const std::optional<std::string>& message() const { return message_; }
+  bool messageIsError() const { return messageIsError_; }
+  const ServerEntry& entry() const { return entry_; }
+
+  // Observers are called after the change, in the order they were added.
+  void observe(Observer observer) { observers_.push_back(std::move(observer)); }
+
+  // Assigns and notifies even when the value is the same (the app becoming active does this).
+  void setTrusted(bool trusted);
+  // One tick of the permission poll: reads the grant and assigns it only when it changed.
+  void pollTrust();
+  // Reads every app's configuration anew; apps that are not installed go last.
+  void refreshClients();
+  // Shows the system's grant prompt and opens the settings pane; `trusted` follows by the poll.
+  void grantAccess();
+  // Puts the server path on the pasteboard.
+  void copyPath();
+  // The row buttons: "Connect" and "Update" connect, "Remove" removes.
+  void connect(const Row& row);
+  void remove(const Row& row);
+
+ private:
+  void setMessage(std::string text, bool isError);
+  void notify(Published what);
+
+  Platform& platform_;
+  bool trusted_;
+  std::vector<Row> rows_;
+  std::optional<std::string> message_;
+  bool messageIsError_ = false;
+  ServerEntry entry_;
+  std::vector<Observer> observers_;
+};
+
+}  // namespace corvane

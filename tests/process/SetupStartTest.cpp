@@ -1,0 +1,49 @@
+// Starting the setup window where it cannot open: without its module beside the executable, and
+// without a display. Either way one line on standard error says why, and the status is 1.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ScratchHome.hpp"
+#include "Subprocess.hpp"
+
+namespace corvane::testing {
+namespace {
+
+// The last line written to standard error, without its line feed.
+std::string lastLine(const std::string& err) {
+  std::string text = err;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') + 1);
+}
+
+TEST(SetupStart, MissingModuleIsOneLine) {
+  ScratchHome home;
+  const std::string program = home.placeProgram(binaryPath(), "bin/corvane-mcp");
+  const auto r = runToEnd({program, "--setup"}, "", {{"QT_QPA_PLATFORM", "offscreen"}});
+  EXPECT_EQ(r.status, 1);
+  const std::string line = lastLine(r.err);
+  EXPECT_TRUE(line.starts_with("corvane-mcp: cannot open the setup window: its module could not be "
+                               "loaded (" + home.path("bin/corvane-setup.so")))
+      << line;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(SetupStart, NoDisplayIsOneLine) {
+  if (!std::filesystem::exists(std::filesystem::path(binaryPath()).parent_path() / "corvane-setup.so"))
+    GTEST_SKIP() << "this build has no setup window module";
+  const auto r = runToEnd({binaryPath(), "--setup"}, "",
+                          {{"DISPLAY", std::nullopt},
+                           {"WAYLAND_DISPLAY", std::nullopt},
+                           {"QT_QPA_PLATFORM", std::nullopt}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(lastLine(r.err),
+            "corvane-mcp: the setup window needs a display, and there is none (DISPLAY is not "
+            "set). Run it in a desktop session, set DISPLAY to a running X server, or set "
+            "QT_QPA_PLATFORM=offscreen to draw it without a screen.");
+}
+
+}  // namespace
+}  // namespace corvane::testing

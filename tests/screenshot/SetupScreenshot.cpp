@@ -1,0 +1,61 @@
+// Draws the setup window on the simulated desktop and a scratch home, and writes it as a PNG:
+// docs/setup-window.png, for people to see the window without running it.
+// Usage: setup_screenshot OUTPUT.png   (QT_QPA_PLATFORM=offscreen; QT_SCALE_FACTOR=2 for 2x)
+
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "clients/AllClients.hpp"
+#include "platform/sim/SimDesktop.hpp"
+#include "setup/qt/SetupAppDelegate.hpp"
+
+namespace {
+
+void write(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace corvane;
+  if (argc != 2) {
+    std::fputs("usage: setup_screenshot OUTPUT.png\n", stderr);
+    return 2;
+  }
+  // Cursor connected here, VS Code to another copy, Codex installed; the rest not installed.
+  char pattern[] = "/tmp/corvane-shot-XXXXXX";
+  const std::filesystem::path home = mkdtemp(pattern);
+  setenv("CORVANE_MCP_HOME", home.c_str(), 1);
+  unsetenv("CODEX_HOME");
+  std::filesystem::create_directories(home / ".codex");
+  std::filesystem::create_directories(home / ".cursor");
+  write(home / ".config/Code/User/mcp.json",
+        R"({"servers": {"corvane-mcp": {"type": "stdio", "command": "/opt/old/corvane-mcp"}}})");
+
+  QApplication app(argc, argv);
+  sim::Scenario scenario = sim::demoScenario();
+  scenario.grants.accessibility = false;
+  sim::SimDesktop desk(scenario);
+  for (const auto& client : allClients())
+    if (client->id() == "cursor") client->install(thisProgramEntry());
+
+  int status = 0;
+  {
+    setupui::SetupAppDelegate delegate(desk);
+    delegate.applicationDidFinishLaunching(false, false);
+    QApplication::processEvents();
+    if (!delegate.window()->grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+      std::fprintf(stderr, "setup_screenshot: cannot write %s\n", argv[1]);
+      status = 1;
+    }
+  }
+  std::filesystem::remove_all(home);
+  return status;
+}

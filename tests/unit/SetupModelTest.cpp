@@ -1,0 +1,162 @@
+// The setup window's model on the simulated desktop and a scratch home: the order of the rows,
+// the permission poll, the messages of the buttons and what they tell the window.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppPlaces.hpp"
+#include "ScratchHome.hpp"
+#include "platform/sim/SimDesktop.hpp"
+#include "setup/SetupModel.hpp"
+
+namespace corvane::testing {
+namespace {
+
+using Published = SetupModel::Published;
+
+class SetupModelTest : public ::testing::Test {
+ protected:
+  SetupModelTest() {
+    scenario.grants.accessibility = false;
+    scenario.grants.accessibilityAfterPrompt = false;
+    options.keepJournal = true;
+    home.env().set("CODEX_HOME", std::nullopt);
+  }
+
+  SetupModel& model() {
+    if (!model_) {
+      desk_ = std::make_unique<sim::SimDesktop>(scenario, options);
+      model_ = std::make_unique<SetupModel>(*desk_);
+      model_->observe([this](Published what) { heard.push_back(what); });
+    }
+    return *model_;
+  }
+  sim::SimDesktop& desk() {
+    model();
+    return *desk_;
+  }
+
+  std::vector<std::string> rowNames() {
+    std::vector<std::string> names;
+    for (const auto& row : model().rows()) names.push_back(row.client->name());
+    return names;
+  }
+  const SetupModel::Row& row(const std::string& id) {
+    for (const auto& r : model().rows())
+      if (r.client->id() == id) return r;
+    throw std::runtime_error("no row " + id);
+  }
+
+  // The journal's lines with this op.
+  std::vector<JSON> lines(std::string_view op) {
+    std::vector<JSON> out;
+    for (const JSON& line : desk().journal())
+      if (const JSON* o = line.find("op"); o && o->asString() == op) out.push_back(line);
+    return out;
+  }
+
+  ScratchHome home;
+  sim::Scenario scenario = sim::demoScenario();
+  sim::SimOptions options;
+  std::vector<Published> heard;
+
+ private:
+  std::unique_ptr<sim::SimDesktop> desk_;
+  std::unique_ptr<SetupModel> model_;
+};
+
+TEST_F(SetupModelTest, StartsWithTheGrantTheRowsAndNoMessage) {
+  home.makeDirectory(".cursor");
+  home.makeDirectory(".codex");
+  EXPECT_FALSE(model().trusted());
+  EXPECT_EQ(model().message(), std::nullopt);
+  EXPECT_FALSE(model().messageIsError());
+  EXPECT_EQ(model().entry(), thisProgramEntry());
+  EXPECT_EQ(model().entry().env.at("KEYS_DEFAULT_APP"), "Corvane");
+  // Installed apps first, each group in the order of allClients.
+  EXPECT_EQ(rowNames(), (std::vector<std::string>{"OpenAI Codex", "Cursor", "Claude Desktop",
+                                                  "Claude Code", "VS Code", "Windsurf"}));
+  EXPECT_EQ(row("codex").status, ClientStatus::notConnected());
+  EXPECT_EQ(row("windsurf").status, ClientStatus::notInstalled());
+}
+
+TEST_F(SetupModelTest, UnreadableConfigurationStaysWithTheInstalledApps) {
+  home.write(WINDSURF_CONFIG, "{ not json");
+  EXPECT_EQ(rowNames().front(), "Windsurf");
+  EXPECT_EQ(row("windsurf").status.kind(), ClientStatus::Case::unreadable);
+}
+
+TEST_F(SetupModelTest, PollPicksUpTheGrantWithinOneTick) {
+  model();
+  model().pollTrust();
+  EXPECT_TRUE(heard.empty()) << "an unchanged grant is not assigned again";
+
+  sim::TimelineAction grant;
+  grant.kind = sim::TimelineAction::Kind::grant;
+  grant.accessibility = true;
+  desk().apply(grant);
+  model().pollTrust();
+  EXPECT_TRUE(model().trusted());
+  EXPECT_EQ(heard, std::vector<Published>{Published::trusted});
+  model().pollTrust();
+  EXPECT_EQ(heard.size(), 1u);
+}
+
+TEST_F(SetupModelTest, ActivationAssignsTrustEvenWhenUnchanged) {
+  model().setTrusted(false);
+  EXPECT_EQ(heard, std::vector<Published>{Published::trusted});
+}
+
+TEST_F(SetupModelTest, GrantAccessPromptsAndOpensTheSettingsPane) {
+  scenario.grants.accessibilityAfterPrompt = true;
+  model().grantAccess();
+  ASSERT_EQ(lines("prompt").size(), 1u);
+  ASSERT_EQ(lines("openURL").size(), 1u);
+  EXPECT_EQ(lines("openURL")[0].find("url")->asString(),
+            "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+  EXPECT_FALSE(model().trusted()) << "the poll picks the grant up, not the button";
+  model().pollTrust();
+  EXPECT_TRUE(model().trusted());
+}
+
+TEST_F(SetupModelTest, FailedConnectIsRedAndACopyAfterItIsNot) {
+  home.write(CURSOR_CONFIG, R"({"mcpServers": {)");
+  model().connect(row("cursor"));
+  EXPECT_EQ(model().message(),
+            "Cursor: mcp.json is not plain JSON (comments or a syntax error), so it was left "
+            "untouched.");
+  EXPECT_TRUE(model().messageIsError());
+  EXPECT_EQ(heard, (std::vector<Published>{Published::message, Published::rows}));
+
+  model().copyPath();
+  EXPECT_EQ(model().message(), "Copied the server path. Paste it as the command in any MCP client.");
+  EXPECT_FALSE(model().messageIsError());
+  EXPECT_EQ(desk().pasteboard(), model().entry().command);
+}
+
+TEST_F(SetupModelTest, ConnectAndRemoveKeepTheRowInPlace) {
+  home.makeDirectory(".cursor");
+  home.makeDirectory(".codex");
+  model().connect(row("cursor"));
+  EXPECT_EQ(model().message(), "Connected Cursor. Restart Cursor to load it.");
+  EXPECT_FALSE(model().messageIsError());
+  EXPECT_EQ(model().rows()[1].status, ClientStatus::connected());
+
+  model().remove(model().rows()[1]);
+  EXPECT_EQ(model().message(), "Disconnected Cursor. Restart Cursor to load it.");
+  EXPECT_EQ(model().rows()[1].client->id(), "cursor");
+  EXPECT_EQ(model().rows()[1].status, ClientStatus::notConnected());
+  EXPECT_EQ(model().rows()[1].status.label(), "Not connected");
+}
+
+TEST_F(SetupModelTest, RefreshAlwaysTellsTheWindow) {
+  model().refreshClients();
+  model().refreshClients();
+  EXPECT_EQ(heard, (std::vector<Published>{Published::rows, Published::rows}));
+}
+
+}  // namespace
+}  // namespace corvane::testing

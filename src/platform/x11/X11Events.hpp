@@ -1,0 +1,58 @@
+#pragma once
+// Input through the XTEST extension. X cannot deliver an event to one process: every event goes
+// where the server sends real input (the focused window, the window under the pointer), so
+// posting to a pid posts to the server after the engine has focused that pid's window.
+
+#include <cstdint>
+#include <set>
+
+#include "platform/Events.hpp"
+#include "platform/x11/X11Keymap.hpp"
+
+namespace corvane::x11 {
+
+// Wheel buttons from pixel deltas: one click per WHEEL_PIXELS, the remainder carried to the
+// next event of the same axis.
+inline constexpr std::int32_t WHEEL_PIXELS = 10;
+
+struct WheelClicks {
+  std::int32_t vertical = 0;    // positive: up (button 4), negative: down (button 5)
+  std::int32_t horizontal = 0;  // positive: right (button 7), negative: left (button 6)
+};
+
+class WheelCarry {
+ public:
+  WheelClicks add(std::int32_t wheel1, std::int32_t wheel2);
+
+ private:
+  std::int64_t vertical_ = 0;
+  std::int64_t horizontal_ = 0;
+};
+
+// The X button of an engine button number: 0 left, 1 right, 2 middle, then back and forward.
+unsigned int xButtonOf(std::uint32_t button);
+
+class X11Events final : public Events {
+ public:
+  explicit X11Events(X11Connection& x) : x_(x), keymap_(x) {}
+
+  bool postToPid(Pid pid, const Event& event) override;
+  bool postToSystem(const Event& event) override;
+  void warpCursor(Point point) override;
+
+ private:
+  bool key(const Event& event);
+  bool typeText(const std::string& text);
+  bool typeCodePoint(char32_t codePoint);
+  bool mouse(const Event& event);
+  bool scroll(const Event& event);
+  bool moveTo(Point point);
+  void tap(unsigned int button, int times);
+
+  X11Connection& x_;
+  X11Keymap keymap_;
+  WheelCarry wheel_;
+  std::optional<Point> lastLocation_;
+};
+
+}  // namespace corvane::x11

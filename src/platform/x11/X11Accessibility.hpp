@@ -12,8 +12,9 @@ class X11Accessibility final : public Accessibility {
  public:
   explicit X11Accessibility(X11Clients& clients) : clients_(clients) {}
 
-  // No grant exists on X; input needs the XTEST extension, so that stands in for it.
-  bool isTrusted() override { return clients_.connection().hasXTest; }
+  // No grant exists on X; input needs the XTEST extension, so that stands in for it. A lost
+  // connection grants nothing either.
+  bool isTrusted() override { return clients_.connection().alive() && clients_.connection().hasXTest; }
   void promptForTrust() override {}
 
   Element applicationElement(Pid pid) override;

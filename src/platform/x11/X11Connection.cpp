@@ -93,6 +93,12 @@ bool X11Connection::syncOk() {
   return ok;
 }
 
+bool X11Connection::ping() {
+  if (!display()) return false;
+  XSync(display_, False);
+  return !dead_;
+}
+
 void X11Connection::clearErrors() {
   if (!display()) return;
   XSync(display_, False);

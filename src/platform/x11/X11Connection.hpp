@@ -36,6 +36,8 @@ class X11Connection {
   // Null once the connection is lost; callers fail their call then.
   Display* display() const { return dead_ ? nullptr : display_; }
   bool alive() const { return !dead_; }
+  // A round trip to the server, so that a lost connection is noticed now; whether it answered.
+  bool ping();
   Window root() const { return root_; }
   const std::string& name() const { return name_; }
   Atom atom(const char* name);

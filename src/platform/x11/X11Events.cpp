@@ -50,10 +50,20 @@ unsigned int xButtonOf(std::uint32_t button) {
   return button > 20 ? 28 : button + 5;
 }
 
+// Seconds a lent key code keeps its character: time enough for any client to look it up.
+constexpr double LEND_SECONDS = 1.0;
+
+X11Events::~X11Events() { restoreLentKeys(true); }
+
+void X11Events::restoreLentKeys(bool now) {
+  if (keymap_.lending() && (now || clock_.uptime() - lastLend_ > LEND_SECONDS)) keymap_.restore();
+}
+
 bool X11Events::postToPid(Pid, const Event& event) { return postToSystem(event); }
 
 bool X11Events::postToSystem(const Event& event) {
   if (!x_.display() || !x_.hasXTest) return false;
+  restoreLentKeys(false);
   bool ok = false;
   if (event.isKeyboard()) ok = key(event);
   else if (event.isScroll()) ok = scroll(event);
@@ -110,8 +120,7 @@ bool X11Events::typeCodePoint(char32_t codePoint) {
   if (!spare) return false;
   XTestFakeKeyEvent(d, *spare, True, CurrentTime);
   XTestFakeKeyEvent(d, *spare, False, CurrentTime);
-  XSync(d, False);
-  keymap_.restore();
+  lastLend_ = clock_.uptime();
   return true;
 }
 

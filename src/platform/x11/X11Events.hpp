@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <set>
 
+#include "platform/Clock.hpp"
 #include "platform/Events.hpp"
 #include "platform/x11/X11Keymap.hpp"
 
@@ -34,7 +35,10 @@ unsigned int xButtonOf(std::uint32_t button);
 
 class X11Events final : public Events {
  public:
-  explicit X11Events(X11Connection& x) : x_(x), keymap_(x) {}
+  X11Events(X11Connection& x, Clock& clock) : x_(x), clock_(clock), keymap_(x) {}
+  ~X11Events() override;
+  X11Events(const X11Events&) = delete;
+  X11Events& operator=(const X11Events&) = delete;
 
   bool postToPid(Pid pid, const Event& event) override;
   bool postToSystem(const Event& event) override;
@@ -49,8 +53,12 @@ class X11Events final : public Events {
   bool moveTo(Point point);
   void tap(unsigned int button, int times);
 
+  void restoreLentKeys(bool now);
+
   X11Connection& x_;
+  Clock& clock_;
   X11Keymap keymap_;
+  double lastLend_ = 0;
   WheelCarry wheel_;
   std::optional<Point> lastLocation_;
 };

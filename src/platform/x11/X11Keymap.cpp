@@ -39,6 +39,9 @@ constexpr MacKey MAC_KEYS[] = {
     {58, XK_Alt_L}, {61, XK_Alt_R}, {59, XK_Control_L}, {62, XK_Control_R},
 };
 
+// How many free key codes are lent in turn to characters the keymap lacks.
+constexpr std::size_t SPARE_CODES = 8;
+
 }  // namespace
 
 std::optional<KeySym> keysymOfMacKey(std::uint16_t macKeyCode) {
@@ -84,43 +87,51 @@ std::optional<KeyStroke> X11Keymap::strokeFor(KeySym keysym) {
   return std::nullopt;
 }
 
-std::optional<KeyCode> X11Keymap::findSpare() {
+std::vector<KeyCode> X11Keymap::findSpares() {
+  std::vector<KeyCode> spares;
   Display* d = x_.display();
-  if (!d) return std::nullopt;
+  if (!d) return spares;
   int minCode = 0, maxCode = 0;
   XDisplayKeycodes(d, &minCode, &maxCode);
   int perCode = 0;
   std::unique_ptr<KeySym, int (*)(void*)> map(
       XGetKeyboardMapping(d, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode), XFree);
-  if (!map) return std::nullopt;
+  if (!map) return spares;
   // From the top: the highest codes are the least likely to be real keys.
-  for (int code = maxCode; code >= minCode; --code) {
+  for (int code = maxCode; code >= minCode && spares.size() < SPARE_CODES; --code) {
     const KeySym* syms = map.get() + (code - minCode) * perCode;
     bool empty = true;
     for (int i = 0; i < perCode && empty; ++i) empty = syms[i] == NoSymbol;
-    if (empty) return static_cast<KeyCode>(code);
+    if (empty) spares.push_back(static_cast<KeyCode>(code));
   }
-  return std::nullopt;
+  return spares;
+}
+
+void X11Keymap::setMapping(KeyCode code, KeySym keysym) {
+  KeySym syms[2] = {keysym, keysym};
+  XChangeKeyboardMapping(x_.display(), code, 2, syms, 1);
 }
 
 std::optional<KeyCode> X11Keymap::bindSpare(KeySym keysym) {
-  Display* d = x_.display();
-  if (!d) return std::nullopt;
-  if (!spare_) spare_ = findSpare();
-  if (!spare_) return std::nullopt;
-  KeySym syms[2] = {keysym, keysym};
-  XChangeKeyboardMapping(d, *spare_, 2, syms, 1);
-  spareBound_ = true;
-  XSync(d, False);
-  return spare_;
+  if (!x_.display()) return std::nullopt;
+  for (const auto& [code, sym] : lent_) {
+    if (sym == keysym) return code;
+  }
+  if (!spares_) spares_ = findSpares();
+  if (spares_->empty()) return std::nullopt;
+  const KeyCode code = (*spares_)[next_++ % spares_->size()];
+  std::erase_if(lent_, [&](const auto& l) { return l.first == code; });
+  setMapping(code, keysym);
+  lent_.emplace_back(code, keysym);
+  XSync(x_.display(), False);
+  return code;
 }
 
 void X11Keymap::restore() {
   Display* d = x_.display();
-  if (!d || !spare_ || !spareBound_) return;
-  KeySym syms[2] = {NoSymbol, NoSymbol};
-  XChangeKeyboardMapping(d, *spare_, 2, syms, 1);
-  spareBound_ = false;
+  if (!d || lent_.empty()) return;
+  for (const auto& lent : lent_) setMapping(lent.first, NoSymbol);
+  lent_.clear();
   XSync(d, False);
   // Our own changes bring MappingNotify events nobody here reads: drop them.
   XEvent event;

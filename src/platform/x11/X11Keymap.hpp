@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/x11/X11Connection.hpp"
 
@@ -29,18 +31,23 @@ class X11Keymap {
 
   // The key that gives `keysym` on its first or shifted level, as the keymap stands now.
   std::optional<KeyStroke> strokeFor(KeySym keysym);
-  // Binds a key code nothing uses to `keysym` (remembered until restore()); none when the keymap
-  // has no free code.
+  // Lends a key code nothing uses to `keysym` until restore(); none when the keymap has no free
+  // code. Several codes are lent in turn: a client looks the keymap up only when it handles the
+  // key press, which may be after later characters were typed, so a code is given back only
+  // when its turn comes again or restore() is called.
   std::optional<KeyCode> bindSpare(KeySym keysym);
-  // Gives the spare key code back its empty mapping.
+  // Gives every lent key code back its empty mapping.
   void restore();
+  bool lending() const { return !lent_.empty(); }
 
  private:
-  std::optional<KeyCode> findSpare();
+  std::vector<KeyCode> findSpares();
+  void setMapping(KeyCode code, KeySym keysym);
 
   X11Connection& x_;
-  std::optional<KeyCode> spare_;
-  bool spareBound_ = false;
+  std::optional<std::vector<KeyCode>> spares_;
+  std::vector<std::pair<KeyCode, KeySym>> lent_;
+  std::size_t next_ = 0;
 };
 
 }  // namespace corvane::x11

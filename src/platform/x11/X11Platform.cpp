@@ -16,7 +16,7 @@ X11Platform::X11Platform(std::unique_ptr<X11Connection> connection)
       clients_(*connection_),
       accessibility_(clients_),
       windowServer_(clients_),
-      events_(*connection_),
+      events_(*connection_, clock_),
       capture_(*connection_),
       ewmh_(clients_.ewmh()) {}
 
@@ -34,7 +34,8 @@ std::string X11Platform::description() const {
 }
 
 std::optional<std::string> X11Platform::missingDesktop() const {
-  if (connection_->alive()) return std::nullopt;
+  // Asked before every call that needs the desktop: a server that has gone is noticed here.
+  if (connection_->ping()) return std::nullopt;
   return "No desktop is available: the connection to the X server at DISPLAY=" +
          connection_->name() + " was lost; restart the server once the X server runs again.";
 }

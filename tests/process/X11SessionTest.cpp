@@ -184,6 +184,20 @@ TEST_F(X11Session, AnXServerThatDiesLeavesToolsFailingClearlyAndTheServerSpeakin
   EXPECT_EQ(server.readLine().value_or(""), R"({"id":99,"jsonrpc":"2.0","result":{}})");
 }
 
+TEST_F(X11Session, WithoutXTestCheckAccessNamesTheExtensionNotSystemSettings) {
+  XvfbSession bare(false, {"-extension", "XTEST"});
+  ASSERT_TRUE(bare.available()) << bare.problem();
+  Subprocess server({binaryPath()}, x11Env(bare.display()));
+  const auto report = readJSON(call(server, "check_access"));
+  ASSERT_TRUE(report);
+  EXPECT_EQ(*report->find("trusted"), JSON(false));
+  EXPECT_NE(report->find("problem")->asString().find("lacks the XTEST extension"),
+            std::string::npos);
+  EXPECT_EQ(writeJSON(*report)->find("System Settings"), std::string::npos) << *writeJSON(*report);
+  const std::string typed = call(server, "type_text", JSON::object({{"text", "a"}}), true);
+  EXPECT_NE(typed.find("XTEST"), std::string::npos) << typed;
+}
+
 TEST_F(X11Session, ADisplayWithNothingBehindItIsNamedInTheToolsAnswer) {
   // A display number with no server behind it: no socket and no lock file.
   int unused = 900;

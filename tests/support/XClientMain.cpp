@@ -111,9 +111,17 @@ int main(int argc, char** argv) {
     } else if (e.type == MappingNotify) {
       XRefreshKeyboardMapping(&e.xmapping);
     } else if (e.type == KeyPress && log) {
-      char text[16];
-      KeySym keysym = NoSymbol;
-      XLookupString(&e.xkey, text, sizeof text, &keysym, nullptr);
+      // The key's symbols read from the server as it is handled, not from Xlib's cache, which
+      // may predate a mapping changed just before the press.
+      int perCode = 0;
+      KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(e.xkey.keycode), 1, &perCode);
+      KeySym keysym = syms && perCode > 0 ? syms[0] : NoSymbol;
+      if ((e.xkey.state & ShiftMask) && syms) {
+        KeySym lower = NoSymbol, upper = NoSymbol;
+        XConvertCase(keysym, &lower, &upper);
+        keysym = perCode > 1 && syms[1] != NoSymbol ? syms[1] : upper;
+      }
+      if (syms) XFree(syms);
       std::fprintf(log, "key %lx %x\n", keysym, e.xkey.state);
       std::fflush(log);
     } else if ((e.type == ButtonPress || e.type == ButtonRelease) && log) {

@@ -115,7 +115,7 @@ bool eventually(double seconds, const std::function<bool()>& condition) {
   return true;
 }
 
-XvfbSession::XvfbSession(bool windowManager) {
+XvfbSession::XvfbSession(bool windowManager, std::vector<std::string> serverArguments) {
   if (!onPath("Xvfb") || (windowManager && !onPath("openbox"))) {
     installed_ = false;
     problem_ = windowManager ? "Xvfb and openbox are needed (scripts/install-deps.sh installs them)"
@@ -129,9 +129,10 @@ XvfbSession::XvfbSession(bool windowManager) {
   }
   // Only the writing end goes to Xvfb.
   fcntl(pipeFds[1], F_SETFD, 0);
-  server_ = start({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", "-noreset"},
-                  environmentFor(""), pipeFds[1]);
+  std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                                "1280x1024x24", "-nolisten", "tcp", "-noreset"};
+  argv.insert(argv.end(), serverArguments.begin(), serverArguments.end());
+  server_ = start(argv, environmentFor(""), pipeFds[1]);
   close(pipeFds[1]);
   const auto display = server_ > 0 ? readDisplayNumber(pipeFds[0], 10) : std::nullopt;
   close(pipeFds[0]);

@@ -20,7 +20,8 @@ class XvfbSession {
  public:
   // Starts Xvfb (and openbox when asked) and waits until both answer; available() says whether
   // that worked and why not.
-  explicit XvfbSession(bool windowManager = true);
+  // `serverArguments` go to Xvfb as well ("-extension", "XTEST" to leave an extension out).
+  explicit XvfbSession(bool windowManager = true, std::vector<std::string> serverArguments = {});
   ~XvfbSession();
   XvfbSession(const XvfbSession&) = delete;
   XvfbSession& operator=(const XvfbSession&) = delete;

@@ -27,6 +27,19 @@ X11Element* handleOf(const Element& element) {
 
 }  // namespace
 
+std::optional<Accessibility::MissingCapability> X11Accessibility::missingCapability() {
+  if (!clients_.connection().alive()) {
+    return MissingCapability{"The connection to the X server was lost.",
+                             "Restart this server once the X server runs again."};
+  }
+  if (clients_.connection().hasXTest) return std::nullopt;
+  return MissingCapability{
+      "The X server at DISPLAY=" + clients_.connection().name() +
+          " lacks the XTEST extension, so no key or pointer input can be sent.",
+      "Start the X server with the XTEST extension enabled (Xorg and Xvfb have it unless started "
+      "with -extension XTEST), then restart this server."};
+}
+
 Element X11Accessibility::applicationElement(Pid pid) {
   return Element(std::make_shared<X11Element>(pid, None));
 }

@@ -16,6 +16,7 @@ class X11Accessibility final : public Accessibility {
   // connection grants nothing either.
   bool isTrusted() override { return clients_.connection().alive() && clients_.connection().hasXTest; }
   void promptForTrust() override {}
+  std::optional<MissingCapability> missingCapability() override;
 
   Element applicationElement(Pid pid) override;
   void setMessagingTimeout(const Element& element, double seconds) override;

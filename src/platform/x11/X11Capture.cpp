@@ -2,9 +2,13 @@
 
 #include <X11/Xutil.h>
 
-#include <cmath>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cmath>
+
+#include "base/WriteAll.hpp"
 #include "platform/Png.hpp"
 #include "platform/SystemProcess.hpp"
 
@@ -115,17 +119,21 @@ int X11Capture::captureRect(const Rect& rect, const std::string& path) {
   const auto width = static_cast<unsigned>(visible.width);
   const auto height = static_cast<unsigned>(visible.height);
   const auto rgba = grab(static_cast<int>(visible.x), static_cast<int>(visible.y), width, height);
-  if (!rgba) return CaptureStatus::grabFailed;
+  if (!rgba) return x_.alive() ? CaptureStatus::grabFailed : CaptureStatus::noServer;
   std::string png;
   try {
     png = encodePng(width, height, *rgba);
   } catch (const std::exception&) {
     return CaptureStatus::encodeFailed;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(png.data(), static_cast<std::streamsize>(png.size()));
-  out.close();
-  return out ? CaptureStatus::ok : CaptureStatus::writeFailed;
+  // Only into a regular file: never through a link, and never blocking on a FIFO or a device.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                      0600);
+  if (fd < 0) return CaptureStatus::writeFailed;
+  struct stat info {};
+  const bool written = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && writeAll(fd, png);
+  close(fd);
+  return written ? CaptureStatus::ok : CaptureStatus::writeFailed;
 }
 
 }  // namespace corvane::x11

@@ -1,8 +1,11 @@
 // A small X client for the tests: top-level windows with the properties real apps set, painted
 // in known colours, logging the key and button events it receives.
 //
-//   corvane_x_client [--class NAME] [--instance NAME] [--no-pid] [--log FILE] [--ready FILE]
-//                    --window TITLE X Y W H LEFT_RGB RIGHT_RGB ...
+//   corvane_x_client [--class NAME] [--instance NAME] [--no-pid] [--type TYPE] [--log FILE]
+//                    [--ready FILE] --window TITLE X Y W H LEFT_RGB RIGHT_RGB ...
+//
+// --no-pid leaves _NET_WM_PID unset, as many X clients do; --type sets _NET_WM_WINDOW_TYPE to
+// _NET_WM_WINDOW_TYPE_<TYPE> (DOCK, SPLASH, ...).
 //
 // Each window is painted LEFT_RGB on its left half and RIGHT_RGB on its right half (hex
 // "rrggbb"). Log lines: "key <keysym hex> <state hex>" on KeyPress, "button <n> press" and
@@ -34,12 +37,14 @@ unsigned long rgb(const char* hex) { return std::strtoul(hex, nullptr, 16); }
 int main(int argc, char** argv) {
   std::string className = "Test Client", instance = "testclient", logPath, readyPath;
   bool setPid = true;
+  std::string type;
   std::vector<WindowSpec> specs;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--class" && i + 1 < argc) className = argv[++i];
     else if (a == "--instance" && i + 1 < argc) instance = argv[++i];
     else if (a == "--no-pid") setPid = false;
+    else if (a == "--type" && i + 1 < argc) type = argv[++i];
     else if (a == "--log" && i + 1 < argc) logPath = argv[++i];
     else if (a == "--ready" && i + 1 < argc) readyPath = argv[++i];
     else if (a == "--window" && i + 7 < argc) {
@@ -83,6 +88,11 @@ int main(int argc, char** argv) {
     if (setPid) {
       XChangeProperty(d, w, netWmPid, XA_CARDINAL, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(&pid), 1);
+    }
+    if (!type.empty()) {
+      const Atom value = XInternAtom(d, ("_NET_WM_WINDOW_TYPE_" + type).c_str(), False);
+      XChangeProperty(d, w, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
     }
     XClassHint hint{instance.data(), className.data()};
     XSetClassHint(d, w, &hint);

@@ -1,0 +1,115 @@
+// What the X11 backend reads from the window manager and the X server about real clients: owner
+// pids with and without _NET_WM_PID, window types, app identity, minimizing.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "XvfbSession.hpp"
+#include "platform/x11/X11Backend.hpp"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class X11Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!desktop.installed()) GTEST_SKIP() << desktop.problem();
+    ASSERT_TRUE(desktop.available()) << desktop.problem();
+  }
+  void TearDown() override { fs::remove(ready); }
+
+  pid_t start(std::vector<std::string> options, const std::string& title) {
+    fs::remove(ready);
+    std::vector<std::string> argv{testing::xClientPath(), "--ready", ready};
+    argv.insert(argv.end(), options.begin(), options.end());
+    for (const char* a : {"--window", title.c_str(), "50", "60", "200", "100", "aaaaaa", "aaaaaa"}) {
+      argv.emplace_back(a);
+    }
+    const pid_t pid = desktop.spawn(argv);
+    EXPECT_TRUE(testing::eventually(10, [&] { return fs::exists(ready); }));
+    return pid;
+  }
+
+  std::unique_ptr<Platform> connect() {
+    Connection c = x11::connect({{"DISPLAY", desktop.display()}});
+    EXPECT_TRUE(c.platform) << c.reason;
+    return std::move(c.platform);
+  }
+
+  std::optional<std::int64_t> layerOf(Platform& p, pid_t pid) {
+    for (const WindowInfo& w : p.windowServer().windowList()) {
+      if (w.ownerPid == pid) return w.layer;
+    }
+    return std::nullopt;
+  }
+
+  testing::XvfbSession desktop;
+  std::string ready = fs::temp_directory_path() / ("corvane-x11-windows-" + std::to_string(getpid()));
+};
+
+TEST_F(X11Windows, OwnersTypesAndIdentityOfTheClients) {
+  const pid_t plain = start({"--class", "Plain", "--instance", "plain"}, "Plain Window");
+  const pid_t anonymous = start({"--class", "Anonymous", "--no-pid"}, "No Pid");
+  const pid_t dock = start({"--class", "Panel", "--type", "DOCK"}, "A Dock");
+  const pid_t splash = start({"--class", "Splash", "--type", "SPLASH"}, "A Splash");
+  const auto platform = connect();
+  ASSERT_TRUE(platform);
+  ASSERT_TRUE(testing::eventually(5, [&] { return layerOf(*platform, splash).has_value(); }));
+
+  EXPECT_EQ(layerOf(*platform, plain), 0);
+  EXPECT_EQ(layerOf(*platform, anonymous), 0) << "the X-Resource extension names the owner";
+  EXPECT_NE(layerOf(*platform, dock).value_or(0), 0);
+  EXPECT_NE(layerOf(*platform, splash).value_or(0), 0);
+
+  WindowServer& ws = platform->windowServer();
+  const auto app = ws.runningApp(plain);
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->name, "Plain");
+  EXPECT_EQ(app->bundleId, "plain.Plain");
+  EXPECT_EQ(app->policy, ActivationPolicy::regular);
+  EXPECT_EQ(ws.runningApp(dock)->policy, ActivationPolicy::accessory);
+  EXPECT_EQ(ws.runningApp(anonymous)->name, "Anonymous");
+}
+
+TEST_F(X11Windows, MinimizingAndRestoringAWindow) {
+  const pid_t pid = start({"--class", "Sleepy"}, "Sleepy Window");
+  const auto platform = connect();
+  ASSERT_TRUE(platform);
+  Accessibility& ax = platform->accessibility();
+  const auto windows = axAs<ElementList>(ax.attribute(ax.applicationElement(pid), "AXWindows"));
+  ASSERT_TRUE(windows && windows->size() == 1);
+  const Element w = windows->front();
+  EXPECT_EQ(axAs<bool>(ax.attribute(w, "AXMinimized")), false);
+  EXPECT_TRUE(ax.setAttribute(w, "AXMinimized", true));
+  EXPECT_TRUE(testing::eventually(5, [&] { return axAs<bool>(ax.attribute(w, "AXMinimized")) == true; }));
+  EXPECT_TRUE(ax.setAttribute(w, "AXMinimized", false));
+  EXPECT_TRUE(testing::eventually(5, [&] {
+    return axAs<bool>(ax.attribute(w, "AXMinimized")) == false &&
+           axAs<bool>(ax.attribute(w, "AXMain")) == true;
+  }));
+}
+
+TEST_F(X11Windows, AWindowGoneMidSessionIsAFailedReadNotACrash) {
+  const pid_t pid = start({"--class", "Brief"}, "Brief Window");
+  const auto platform = connect();
+  ASSERT_TRUE(platform);
+  Accessibility& ax = platform->accessibility();
+  const auto windows = axAs<ElementList>(ax.attribute(ax.applicationElement(pid), "AXWindows"));
+  ASSERT_TRUE(windows && windows->size() == 1);
+  desktop.kill(pid);
+  const Element w = windows->front();
+  ASSERT_TRUE(testing::eventually(5, [&] { return !ax.attribute(w, "AXTitle").has_value(); }));
+  for (const char* name : {"AXPosition", "AXSize", "AXMinimized", "AXRole"}) {
+    EXPECT_FALSE(ax.attribute(w, name).has_value()) << name;
+  }
+  EXPECT_FALSE(ax.setAttribute(w, "AXMain", true));
+  EXPECT_FALSE(ax.performAction(w, "AXRaise"));
+  EXPECT_FALSE(platform->missingDesktop().has_value());
+}
+
+}  // namespace
+}  // namespace corvane

@@ -61,19 +61,33 @@ KeySym keysymOfCodePoint(char32_t codePoint) {
   return 0x01000000 | codePoint;
 }
 
-std::optional<KeyStroke> X11Keymap::strokeFor(KeySym keysym) {
+bool X11Keymap::loadMap() {
   Display* d = x_.display();
-  if (!d || keysym == NoSymbol) return std::nullopt;
+  if (!d) return false;
+  // Someone changed the keymap since it was read: read it again.
+  XEvent event;
+  bool changed = false;
+  while (XCheckTypedEvent(d, MappingNotify, &event)) changed = true;
+  if (!map_.empty() && !changed) return true;
   int minCode = 0, maxCode = 0;
   XDisplayKeycodes(d, &minCode, &maxCode);
   int perCode = 0;
   std::unique_ptr<KeySym, int (*)(void*)> map(
       XGetKeyboardMapping(d, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode), XFree);
-  if (!map) return std::nullopt;
+  if (!map || perCode <= 0) return false;
+  minCode_ = minCode;
+  perCode_ = perCode;
+  map_.assign(map.get(), map.get() + std::size_t(maxCode - minCode + 1) * perCode);
+  return true;
+}
+
+std::optional<KeyStroke> X11Keymap::strokeFor(KeySym keysym) {
+  if (keysym == NoSymbol || !loadMap()) return std::nullopt;
+  const int codes = static_cast<int>(map_.size()) / perCode_;
   // Lower levels first, so a key that gives the keysym unshifted wins.
-  for (int level = 0; level < std::min(perCode, 2); ++level) {
-    for (int code = minCode; code <= maxCode; ++code) {
-      const KeySym* syms = map.get() + (code - minCode) * perCode;
+  for (int level = 0; level < std::min(perCode_, 2); ++level) {
+    for (int i = 0; i < codes; ++i) {
+      const KeySym* syms = map_.data() + std::size_t(i) * perCode_;
       KeySym want = syms[level];
       // A letter listed once stands for both its cases.
       if (level == 1 && want == NoSymbol) {
@@ -81,7 +95,7 @@ std::optional<KeyStroke> X11Keymap::strokeFor(KeySym keysym) {
         XConvertCase(syms[0], &lower, &upper);
         if (lower != upper) want = upper;
       }
-      if (want == keysym) return KeyStroke{static_cast<KeyCode>(code), level == 1};
+      if (want == keysym) return KeyStroke{static_cast<KeyCode>(minCode_ + i), level == 1};
     }
   }
   return std::nullopt;
@@ -124,6 +138,7 @@ std::optional<KeyCode> X11Keymap::bindSpare(KeySym keysym) {
   setMapping(code, keysym);
   lent_.emplace_back(code, keysym);
   XSync(x_.display(), False);
+  map_.clear();
   return code;
 }
 
@@ -133,10 +148,7 @@ void X11Keymap::restore() {
   for (const auto& lent : lent_) setMapping(lent.first, NoSymbol);
   lent_.clear();
   XSync(d, False);
-  // Our own changes bring MappingNotify events nobody here reads: drop them.
-  XEvent event;
-  while (XCheckTypedEvent(d, MappingNotify, &event)) {
-  }
+  map_.clear();
 }
 
 }  // namespace corvane::x11

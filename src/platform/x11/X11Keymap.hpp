@@ -42,12 +42,17 @@ class X11Keymap {
 
  private:
   std::vector<KeyCode> findSpares();
+  // The server's keymap, fetched again only after a change (ours, or a MappingNotify).
+  bool loadMap();
   void setMapping(KeyCode code, KeySym keysym);
 
   X11Connection& x_;
   std::optional<std::vector<KeyCode>> spares_;
   std::vector<std::pair<KeyCode, KeySym>> lent_;
   std::size_t next_ = 0;
+  std::vector<KeySym> map_;
+  int minCode_ = 0;
+  int perCode_ = 0;
 };
 
 }  // namespace corvane::x11

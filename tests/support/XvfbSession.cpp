@@ -76,6 +76,7 @@ pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>
 void stop(pid_t pid) {
   if (pid <= 0) return;
   ::kill(pid, SIGTERM);
+  ::kill(pid, SIGCONT);  // a frozen process acts on the SIGTERM only once it runs
   for (int i = 0; i < 200; ++i) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -151,6 +152,8 @@ XvfbSession::XvfbSession(bool windowManager, std::vector<std::string> serverArgu
 }
 
 XvfbSession::~XvfbSession() {
+  // A frozen server first runs again, so that its clients can end.
+  if (server_ > 0) ::kill(server_, SIGCONT);
   for (auto it = children_.rbegin(); it != children_.rend(); ++it) stop(*it);
   stop(server_);
 }
@@ -168,6 +171,10 @@ void XvfbSession::kill(pid_t pid) {
   children_.erase(it);
   ::kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
+}
+
+void XvfbSession::freezeServer() {
+  if (server_ > 0) ::kill(server_, SIGSTOP);
 }
 
 void XvfbSession::killServer() {

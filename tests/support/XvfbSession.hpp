@@ -40,6 +40,8 @@ class XvfbSession {
   void kill(pid_t pid);
   // Stops the X server now, as a crash would; its clients lose their connection.
   void killServer();
+  // Freezes the X server (SIGSTOP), as a wedged one would be, until the session ends.
+  void freezeServer();
 
  private:
   bool waitForWindowManager(double seconds);

@@ -111,5 +111,17 @@ TEST_F(X11Windows, AWindowGoneMidSessionIsAFailedReadNotACrash) {
   EXPECT_FALSE(platform->missingDesktop().has_value());
 }
 
+TEST_F(X11Windows, AFrozenServerCostsOneCallItsTimeOutThenTheConnectionIsLost) {
+  Connection c = x11::connect({{"DISPLAY", desktop.display()}}, 0.2);
+  ASSERT_TRUE(c.platform) << c.reason;
+  ASSERT_FALSE(c.platform->windowServer().screens().empty());
+  desktop.freezeServer();
+  // Returns (after the time-out) rather than waiting for the server for ever.
+  EXPECT_TRUE(c.platform->windowServer().windowList().empty());
+  EXPECT_TRUE(c.platform->missingDesktop().has_value());
+  EXPECT_FALSE(c.platform->accessibility().isTrusted());
+  EXPECT_FALSE(c.platform->events().postToSystem(Event::keyDown(0)));
+}
+
 }  // namespace
 }  // namespace corvane

@@ -49,6 +49,7 @@ void X11Accessibility::setMessagingTimeout(const Element& element, double second
 }
 
 std::optional<AXValue> X11Accessibility::attribute(const Element& element, std::string_view name) {
+  X11Connection::CallGuard guard(clients_.connection());
   const X11Element* h = handleOf(element);
   if (!h || !clients_.connection().alive()) return std::nullopt;
   return h->window == None ? appAttribute(h->pid, name) : windowAttribute(h->window, name);
@@ -118,6 +119,7 @@ bool X11Accessibility::unminimize(Window window) {
 
 bool X11Accessibility::setAttribute(const Element& element, std::string_view name,
                                     const AXValue& value) {
+  X11Connection::CallGuard guard(clients_.connection());
   const X11Element* h = handleOf(element);
   const bool* flag = std::get_if<bool>(&value);
   if (!h || !flag || !clients_.connection().alive()) return false;
@@ -139,6 +141,7 @@ bool X11Accessibility::setAttribute(const Element& element, std::string_view nam
 }
 
 bool X11Accessibility::performAction(const Element& element, std::string_view action) {
+  X11Connection::CallGuard guard(clients_.connection());
   const X11Element* h = handleOf(element);
   Display* d = clients_.connection().display();
   if (!h || h->window == None || action != "AXRaise" || !d) return false;

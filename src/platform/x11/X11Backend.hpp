@@ -8,5 +8,7 @@ namespace corvane::x11 {
 
 // Connects to the server named by DISPLAY; the reason says why not ("DISPLAY is not set").
 Connection connect(const Environment& env);
+// The same with another bound on each call's wait for the server (seconds); for tests.
+Connection connect(const Environment& env, double callTimeout);
 
 }  // namespace corvane::x11

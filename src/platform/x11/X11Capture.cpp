@@ -103,6 +103,7 @@ std::optional<std::vector<std::uint8_t>> X11Capture::grab(int x, int y, unsigned
 }
 
 int X11Capture::captureRect(const Rect& rect, const std::string& path) {
+  X11Connection::CallGuard guard(x_);
   Display* d = x_.display();
   if (!d) return CaptureStatus::noServer;
   const int screen = DefaultScreen(d);

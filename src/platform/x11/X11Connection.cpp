@@ -7,6 +7,9 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/XRes.h>
 
+#include <sys/socket.h>
+
+#include <chrono>
 #include <mutex>
 
 namespace corvane::x11 {
@@ -37,7 +40,7 @@ int quietIOError(Display*) { return 0; }
 }  // namespace
 
 std::unique_ptr<X11Connection> X11Connection::open(const std::string& displayName,
-                                                   std::string& reason) {
+                                                   std::string& reason, double callTimeout) {
   XSetErrorHandler(countError);
   XSetIOErrorHandler(quietIOError);
   Display* display = XOpenDisplay(displayName.c_str());
@@ -45,7 +48,7 @@ std::unique_ptr<X11Connection> X11Connection::open(const std::string& displayNam
     reason = "the X server at DISPLAY=" + displayName + " does not answer";
     return nullptr;
   }
-  std::unique_ptr<X11Connection> connection(new X11Connection(display, displayName));
+  std::unique_ptr<X11Connection> connection(new X11Connection(display, displayName, callTimeout));
   int event = 0, error = 0, major = 0, minor = 0;
   connection->hasXTest = XTestQueryExtension(display, &event, &error, &major, &minor);
   connection->hasShm = XShmQueryExtension(display);
@@ -54,16 +57,27 @@ std::unique_ptr<X11Connection> X11Connection::open(const std::string& displayNam
   return connection;
 }
 
-X11Connection::X11Connection(Display* display, std::string name)
-    : display_(display), name_(std::move(name)), root_(DefaultRootWindow(display)) {
+X11Connection::X11Connection(Display* display, std::string name, double callTimeout)
+    : display_(display),
+      name_(std::move(name)),
+      root_(DefaultRootWindow(display)),
+      fd_(ConnectionNumber(display)),
+      callTimeout_(callTimeout) {
   XSetIOErrorExitHandler(display_, &X11Connection::lost, this);
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
   timeWindow_ = XCreateWindow(display_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
                               CopyFromParent, CWEventMask, &attributes);
+  watchdog_ = std::thread([this] { watch(); });
 }
 
 X11Connection::~X11Connection() {
+  {
+    const std::lock_guard lock(watchMutex_);
+    stopWatching_ = true;
+  }
+  watchWake_.notify_all();
+  watchdog_.join();
   // A lost connection's Display is left alone: closing it would write to a dead socket.
   if (!dead_) XCloseDisplay(display_);
   const std::lock_guard lock(errorMutex);
@@ -73,6 +87,40 @@ X11Connection::~X11Connection() {
 void X11Connection::lost(Display*, void* self) {
   // Returning keeps the process alive; Xlib marks the display broken and fails later calls.
   static_cast<X11Connection*>(self)->dead_ = true;
+}
+
+X11Connection::CallGuard::CallGuard(X11Connection& x) : x_(x) {
+  {
+    const std::lock_guard lock(x_.watchMutex_);
+    if (x_.callDepth_++ > 0) return;
+    ++x_.callNumber_;
+  }
+  x_.watchWake_.notify_all();
+}
+
+X11Connection::CallGuard::~CallGuard() {
+  const std::lock_guard lock(x_.watchMutex_);
+  --x_.callDepth_;
+}
+
+void X11Connection::watch() {
+  std::unique_lock lock(watchMutex_);
+  while (!stopWatching_) {
+    if (callDepth_ == 0) {
+      watchWake_.wait(lock);
+      continue;
+    }
+    const std::uint64_t call = callNumber_;
+    const bool ended = watchWake_.wait_for(lock, std::chrono::duration<double>(callTimeout_), [&] {
+      return stopWatching_ || callDepth_ == 0 || callNumber_ != call;
+    });
+    if (!ended) {
+      // The waiting call sees its socket closed: Xlib reports the connection lost, and every
+      // later call fails at once.
+      shutdown(fd_, SHUT_RDWR);
+      watchWake_.wait(lock, [&] { return stopWatching_ || callDepth_ == 0; });
+    }
+  }
 }
 
 Atom X11Connection::atom(const char* name) {
@@ -94,6 +142,7 @@ bool X11Connection::syncOk() {
 }
 
 bool X11Connection::ping() {
+  X11Connection::CallGuard guard(*this);
   if (!display()) return false;
   XSync(display_, False);
   return !dead_;

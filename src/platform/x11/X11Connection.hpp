@@ -8,8 +8,11 @@
 
 #include <X11/Xlib.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,10 +28,14 @@ struct Property {
   std::string bytes;                 // format 8
 };
 
+// Seconds one backend call may wait for the X server before the connection counts as lost.
+inline constexpr double X_CALL_TIMEOUT = 5.0;
+
 class X11Connection {
  public:
   // Opens `displayName`; no value and `reason` set when the server does not answer.
-  static std::unique_ptr<X11Connection> open(const std::string& displayName, std::string& reason);
+  static std::unique_ptr<X11Connection> open(const std::string& displayName, std::string& reason,
+                                             double callTimeout = X_CALL_TIMEOUT);
   ~X11Connection();
   X11Connection(const X11Connection&) = delete;
   X11Connection& operator=(const X11Connection&) = delete;
@@ -59,22 +66,47 @@ class X11Connection {
   // The server's current time, for requests that ask for one (activation).
   Time serverTime();
 
+  // Bounds one backend call: a server that has not answered when the time-out ends (stopped,
+  // wedged) gets its connection shut down, which ends the wait and marks the connection lost.
+  // Nested guards count as one call.
+  class CallGuard {
+   public:
+    explicit CallGuard(X11Connection& x);
+    ~CallGuard();
+    CallGuard(const CallGuard&) = delete;
+    CallGuard& operator=(const CallGuard&) = delete;
+
+   private:
+    X11Connection& x_;
+  };
+
   bool hasXTest = false;
   bool hasShm = false;
   bool hasXRes = false;
   bool hasRandr = false;
 
  private:
-  X11Connection(Display* display, std::string name);
+  X11Connection(Display* display, std::string name, double callTimeout);
   static void lost(Display*, void* self);
+  void watch();
 
   Display* display_;
   std::string name_;
   Window root_;
-  Window timeWindow_ = 0;  // our own unmapped window, for reading the server's time
+  Window timeWindow_ = 0;
+  int fd_ = -1;  // the connection's socket, for the watchdog  // our own unmapped window, for reading the server's time
   bool dead_ = false;
   std::uint64_t errorsSeen_ = 0;
   std::map<std::string, Atom, std::less<>> atoms_;
+
+  // The watchdog of CallGuard.
+  double callTimeout_;
+  std::mutex watchMutex_;
+  std::condition_variable watchWake_;
+  int callDepth_ = 0;
+  std::uint64_t callNumber_ = 0;
+  bool stopWatching_ = false;
+  std::thread watchdog_;
 };
 
 }  // namespace corvane::x11

@@ -62,6 +62,7 @@ void X11Events::restoreLentKeys(bool now) {
 bool X11Events::postToPid(Pid, const Event& event) { return postToSystem(event); }
 
 bool X11Events::postToSystem(const Event& event) {
+  X11Connection::CallGuard guard(x_);
   if (!x_.display() || !x_.hasXTest) return false;
   restoreLentKeys(false);
   bool ok = false;
@@ -173,6 +174,7 @@ bool X11Events::scroll(const Event& event) {
 }
 
 void X11Events::warpCursor(Point point) {
+  X11Connection::CallGuard guard(x_);
   Display* d = x_.display();
   if (!d) return;
   XWarpPointer(d, None, x_.root(), 0, 0, 0, 0, clampedCoordinate(point.x), clampedCoordinate(point.y));

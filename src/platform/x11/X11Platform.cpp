@@ -51,7 +51,9 @@ SpawnResult X11Platform::spawnDisclaimed(const std::string&, const std::vector<s
   return {.pid = -1, .error = ENOSYS};
 }
 
-Connection connect(const Environment& env) {
+Connection connect(const Environment& env) { return connect(env, X_CALL_TIMEOUT); }
+
+Connection connect(const Environment& env, double callTimeout) {
   const auto it = env.find("DISPLAY");
   const std::string display =
       it == env.end() ? std::string() : std::string(text::trimWhitespaceAndNewlines(it->second));
@@ -62,7 +64,7 @@ Connection connect(const Environment& env) {
                              : "DISPLAY is not set"};
   }
   std::string reason;
-  auto connection = X11Connection::open(display, reason);
+  auto connection = X11Connection::open(display, reason, callTimeout);
   if (!connection) return {nullptr, reason};
   return {std::make_unique<X11Platform>(std::move(connection)), {}};
 }

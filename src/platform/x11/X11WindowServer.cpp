@@ -35,6 +35,7 @@ std::vector<Window> windowsOfPid(X11Clients& clients, Pid pid, bool ordinaryOnly
 }
 
 std::vector<WindowInfo> X11WindowServer::windowList() {
+  X11Connection::CallGuard guard(clients_.connection());
   std::vector<WindowInfo> list;
   for (const Window w : clients_.frontToBack()) {
     WindowInfo info;
@@ -46,6 +47,7 @@ std::vector<WindowInfo> X11WindowServer::windowList() {
 }
 
 std::optional<RunningApp> X11WindowServer::runningApp(Pid pid) {
+  X11Connection::CallGuard guard(clients_.connection());
   if (!processRuns(pid)) return std::nullopt;
   RunningApp app;
   app.pid = pid;
@@ -65,6 +67,7 @@ std::optional<RunningApp> X11WindowServer::runningApp(Pid pid) {
 }
 
 std::vector<Screen> X11WindowServer::screens() {
+  X11Connection::CallGuard guard(clients_.connection());
   std::vector<Screen> screens;
   X11Connection& x = clients_.connection();
   Display* d = x.display();

@@ -78,8 +78,8 @@ X11Connection::~X11Connection() {
   }
   watchWake_.notify_all();
   watchdog_.join();
-  // A lost connection's Display is left alone: closing it would write to a dead socket.
-  if (!dead_) XCloseDisplay(display_);
+  // Xlib writes nothing to a connection it knows is lost, and frees it all the same.
+  XCloseDisplay(display_);
   const std::lock_guard lock(errorMutex);
   errorCounts().erase(display_);
 }

@@ -2,6 +2,7 @@
 // own, which log the key and button events they receive. Everything is asserted from what the
 // clients got or what the screen shows.
 
+#include <X11/Xlib.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -137,6 +138,33 @@ TEST_F(X11Session, ListSelectTypePressClickAndScrollReachTheClient) {
   EXPECT_EQ(logLines("button 6 press").size(), 2u);
   EXPECT_TRUE(logLines("button 5").empty());
   EXPECT_TRUE(logLines("button 7").empty());
+}
+
+// Where the X server has the pointer, read by the test's own connection to its own server.
+std::optional<std::pair<int, int>> pointerOn(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return std::nullopt;
+  Window root = None, child = None;
+  int x = 0, y = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
+  XCloseDisplay(d);
+  return std::pair{x, y};
+}
+
+TEST_F(X11Session, MovesAreAbsoluteAndNudgesRelative) {
+  startClient("Scratch Pad", "Notes", "ffffff", "ffffff");
+  Subprocess server({binaryPath()}, x11Env(desktop.display()));
+  call(server, "select_window", JSON::object({{"app", "Scratch Pad"}}));
+  // The window's client area starts at 100,120 on the screen.
+  call(server, "move_mouse", JSON::object({{"x", 50}, {"y", 40}}));
+  EXPECT_EQ(pointerOn(desktop.display()), (std::pair{150, 160}));
+  const auto before = pointerOn(desktop.display());
+  ASSERT_TRUE(before);
+  call(server, "nudge_mouse", JSON::object({{"dx", 30}, {"dy", -20}, {"gap_ms", 0}}));
+  EXPECT_EQ(pointerOn(desktop.display()), (std::pair{before->first + 30, before->second - 20}));
+  call(server, "move_mouse", JSON::object({{"x", 10}, {"y", 10}}));
+  EXPECT_EQ(pointerOn(desktop.display()), (std::pair{110, 130}));
 }
 
 TEST_F(X11Session, ACaptureShowsTheWindowsColoursAtItsSize) {

@@ -36,6 +36,30 @@ TEST(X11InputMapping, ButtonsSkipTheWheelButtons) {
   EXPECT_EQ(xButtonOf(4), 9u);
 }
 
+TEST(X11InputMapping, AMoveIsRelativeWhenItsDeltasDoNotLeadToItsLocation) {
+  const auto move = [](Point at, std::optional<std::int64_t> dx, std::optional<std::int64_t> dy) {
+    Event e = Event::mouse(EventType::mouseMoved, at, 0);
+    e.deltaX = dx;
+    e.deltaY = dy;
+    return e;
+  };
+  struct Case {
+    const char* label;
+    Event event;
+    std::optional<Point> last;
+    bool relative;
+  };
+  const Case cases[] = {
+      {"first absolute move, no deltas", move({10, 10}, {}, {}), {}, false},
+      {"absolute move from the last place", move({13, 8}, 3, -2), Point{10, 10}, false},
+      {"nudge at the window's centre", move({50, 50}, 3, -2), Point{50, 50}, true},
+      {"nudge after an earlier nudge", move({50, 50}, 1, 0), Point{50, 50}, true},
+      {"nudge before anything was posted", move({50, 50}, 4, 4), {}, true},
+      {"zero deltas", move({60, 60}, 0, 0), Point{50, 50}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isRelativeMove(c.event, c.last), c.relative) << c.label;
+}
+
 TEST(X11InputMapping, WheelPixelsBecomeClicksWithTheRemainderCarried) {
   struct Step {
     std::int32_t wheel1, wheel2;

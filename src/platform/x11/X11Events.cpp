@@ -42,6 +42,13 @@ WheelClicks WheelCarry::add(std::int32_t wheel1, std::int32_t wheel2) {
   return {clicksOf(vertical_), clicksOf(horizontal_)};
 }
 
+bool isRelativeMove(const Event& event, const std::optional<Point>& last) {
+  if (!event.deltaX || !event.deltaY || (*event.deltaX == 0 && *event.deltaY == 0)) return false;
+  if (!event.location || !last) return true;
+  const Point expected{last->x + double(*event.deltaX), last->y + double(*event.deltaY)};
+  return expected != *event.location;
+}
+
 unsigned int xButtonOf(std::uint32_t button) {
   if (button == 0) return 1;
   if (button == 1) return 3;
@@ -59,16 +66,18 @@ void X11Events::restoreLentKeys(bool now) {
   if (keymap_.lending() && (now || clock_.uptime() - lastLend_ > LEND_SECONDS)) keymap_.restore();
 }
 
-bool X11Events::postToPid(Pid, const Event& event) { return postToSystem(event); }
+bool X11Events::postToPid(Pid, const Event& event) { return post(event, true); }
 
-bool X11Events::postToSystem(const Event& event) {
+bool X11Events::postToSystem(const Event& event) { return post(event, false); }
+
+bool X11Events::post(const Event& event, bool toPid) {
   X11Connection::CallGuard guard(x_);
   if (!x_.display() || !x_.hasXTest) return false;
   restoreLentKeys(false);
   bool ok = false;
   if (event.isKeyboard()) ok = key(event);
   else if (event.isScroll()) ok = scroll(event);
-  else ok = mouse(event);
+  else ok = mouse(event, toPid);
   XFlush(x_.display());
   return ok && x_.alive();
 }
@@ -128,28 +137,24 @@ bool X11Events::typeCodePoint(char32_t codePoint) {
 bool X11Events::moveTo(Point point) {
   XTestFakeMotionEvent(x_.display(), -1, clampedCoordinate(point.x), clampedCoordinate(point.y),
                        CurrentTime);
-  lastLocation_ = point;
   return true;
 }
 
-bool X11Events::mouse(const Event& event) {
+bool X11Events::mouse(const Event& event, bool toPid) {
   Display* d = x_.display();
   const bool moving = event.type == EventType::mouseMoved ||
                       event.type == EventType::leftMouseDragged ||
                       event.type == EventType::rightMouseDragged ||
                       event.type == EventType::otherMouseDragged;
-  if (moving && event.deltaX && event.deltaY && event.location && lastLocation_) {
-    // A move whose deltas do not lead from the last place to the new one is a relative move
-    // (a mirrored phone's pointer reads only the deltas): move by them.
-    const Point expected{lastLocation_->x + double(*event.deltaX), lastLocation_->y + double(*event.deltaY)};
-    if (expected != *event.location) {
-      XTestFakeRelativeMotionEvent(d, static_cast<int>(std::clamp<std::int64_t>(*event.deltaX, -32768, 32767)),
-                                   static_cast<int>(std::clamp<std::int64_t>(*event.deltaY, -32768, 32767)),
-                                   CurrentTime);
-      return true;
-    }
+  if (moving && isRelativeMove(event, lastPosted_)) {
+    XTestFakeRelativeMotionEvent(d, static_cast<int>(std::clamp<std::int64_t>(*event.deltaX, -32768, 32767)),
+                                 static_cast<int>(std::clamp<std::int64_t>(*event.deltaY, -32768, 32767)),
+                                 CurrentTime);
+    return true;
   }
   if (event.location) moveTo(*event.location);
+  // The place the engine measures its next deltas from: its last absolute event to the app.
+  if (event.location && toPid) lastPosted_ = event.location;
   if (moving) return event.location.has_value();
   const bool down = event.type == EventType::leftMouseDown ||
                     event.type == EventType::rightMouseDown ||
@@ -179,7 +184,6 @@ void X11Events::warpCursor(Point point) {
   if (!d) return;
   XWarpPointer(d, None, x_.root(), 0, 0, 0, 0, clampedCoordinate(point.x), clampedCoordinate(point.y));
   XFlush(d);
-  lastLocation_ = point;
 }
 
 }  // namespace corvane::x11

@@ -30,6 +30,12 @@ class WheelCarry {
   std::int64_t horizontal_ = 0;
 };
 
+// Whether a pointer move is relative: it carries deltas that do not lead from the last place
+// posted to the app (or there was none) to its location. The engine's absolute moves carry the
+// distance from its last one; its relative moves (a mirrored phone's pointer reads only deltas)
+// keep the location on the window's centre.
+bool isRelativeMove(const Event& event, const std::optional<Point>& last);
+
 // The X button of an engine button number: 0 left, 1 right, 2 middle, then back and forward.
 unsigned int xButtonOf(std::uint32_t button);
 
@@ -45,10 +51,11 @@ class X11Events final : public Events {
   void warpCursor(Point point) override;
 
  private:
+  bool post(const Event& event, bool toPid);
   bool key(const Event& event);
   bool typeText(const std::string& text);
   bool typeCodePoint(char32_t codePoint);
-  bool mouse(const Event& event);
+  bool mouse(const Event& event, bool toPid);
   bool scroll(const Event& event);
   bool moveTo(Point point);
   void tap(unsigned int button, int times);
@@ -60,7 +67,7 @@ class X11Events final : public Events {
   X11Keymap keymap_;
   double lastLend_ = 0;
   WheelCarry wheel_;
-  std::optional<Point> lastLocation_;
+  std::optional<Point> lastPosted_;
 };
 
 }  // namespace corvane::x11

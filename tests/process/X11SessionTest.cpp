@@ -107,7 +107,7 @@ TEST_F(X11Session, ListSelectTypePressClickAndScrollReachTheClient) {
   // Shifted keys, a character from Latin-1 and one beyond it, neither on the US keymap.
   EXPECT_EQ(call(server, "type_text", JSON::object({{"text", "Hi é€!"}, {"per_key_delay_ms", 0}})),
             "Typed 6 characters in Scratch Pad (2 sent as Unicode text events)");
-  ASSERT_TRUE(logged("key ", 6));
+  ASSERT_TRUE(eventually(5, [&] { return typedKeysyms().size() >= 6; }));
   const std::vector<std::string> typed = typedKeysyms();
   ASSERT_EQ(typed.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(typed.begin(), typed.begin() + 4),

@@ -31,7 +31,7 @@ class X11Platform final : public Platform, ProcessIdentity, Desktop {
  private:
   Pid ownPid() override;
   // Linux has no responsible process: each process answers for itself.
-  std::optional<Pid> responsiblePid(Pid) override { return std::nullopt; }
+  std::optional<Pid> responsiblePid(Pid pid) override { return pid; }
   std::optional<std::string> pidPath(Pid pid) override;
   std::string executablePath() override;
   std::optional<std::string> mainBundleId() override { return std::nullopt; }

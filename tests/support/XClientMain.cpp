@@ -5,7 +5,8 @@
 //                    [--ready FILE] --window TITLE X Y W H LEFT_RGB RIGHT_RGB ...
 //
 // --no-pid leaves _NET_WM_PID unset, as many X clients do; --type sets _NET_WM_WINDOW_TYPE to
-// _NET_WM_WINDOW_TYPE_<TYPE> (DOCK, SPLASH, ...).
+// _NET_WM_WINDOW_TYPE_<TYPE> (DOCK, SPLASH, ...); --wm-state sets WM_STATE to normal itself, as
+// a window manager without EWMH would.
 //
 // Each window is painted LEFT_RGB on its left half and RIGHT_RGB on its right half (hex
 // "rrggbb"). Log lines: "key <keysym hex> <state hex>" on KeyPress, "button <n> press" and
@@ -37,6 +38,7 @@ unsigned long rgb(const char* hex) { return std::strtoul(hex, nullptr, 16); }
 int main(int argc, char** argv) {
   std::string className = "Test Client", instance = "testclient", logPath, readyPath;
   bool setPid = true;
+  bool wmState = false;
   std::string type;
   std::vector<WindowSpec> specs;
   for (int i = 1; i < argc; ++i) {
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     if (a == "--class" && i + 1 < argc) className = argv[++i];
     else if (a == "--instance" && i + 1 < argc) instance = argv[++i];
     else if (a == "--no-pid") setPid = false;
+    else if (a == "--wm-state") wmState = true;
     else if (a == "--type" && i + 1 < argc) type = argv[++i];
     else if (a == "--log" && i + 1 < argc) logPath = argv[++i];
     else if (a == "--ready" && i + 1 < argc) readyPath = argv[++i];
@@ -93,6 +96,12 @@ int main(int argc, char** argv) {
       const Atom value = XInternAtom(d, ("_NET_WM_WINDOW_TYPE_" + type).c_str(), False);
       XChangeProperty(d, w, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
                       PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+    }
+    if (wmState) {
+      const Atom state = XInternAtom(d, "WM_STATE", False);
+      const long value[2] = {NormalState, None};
+      XChangeProperty(d, w, state, state, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(value), 2);
     }
     XClassHint hint{instance.data(), className.data()};
     XSetClassHint(d, w, &hint);

@@ -111,6 +111,34 @@ TEST_F(X11Windows, AWindowGoneMidSessionIsAFailedReadNotACrash) {
   EXPECT_FALSE(platform->missingDesktop().has_value());
 }
 
+// Without an EWMH window manager: the top-level windows with WM_STATE, focus through the input
+// focus, and the start-up line says that focus cannot be confirmed.
+TEST(X11WithoutEwmh, WindowsWithWmStateAreListedAndFocusedDirectly) {
+  testing::XvfbSession bare(false);
+  if (!bare.installed()) GTEST_SKIP() << bare.problem();
+  ASSERT_TRUE(bare.available()) << bare.problem();
+  const std::string ready = fs::temp_directory_path() / ("corvane-x11-bare-" + std::to_string(getpid()));
+  fs::remove(ready);
+  const pid_t pid = bare.spawn({testing::xClientPath(), "--wm-state", "--class", "Bare", "--ready",
+                                ready, "--window", "Bare One", "10", "10", "100", "80", "111111",
+                                "111111", "--window", "Bare Two", "200", "10", "100", "80", "222222",
+                                "222222"});
+  ASSERT_TRUE(testing::eventually(10, [&] { return fs::exists(ready); }));
+  fs::remove(ready);
+  Connection c = x11::connect({{"DISPLAY", bare.display()}});
+  ASSERT_TRUE(c.platform) << c.reason;
+  EXPECT_NE(c.platform->description().find("focus cannot be confirmed"), std::string::npos);
+  Accessibility& ax = c.platform->accessibility();
+  const Element app = ax.applicationElement(pid);
+  const auto windows = axAs<ElementList>(ax.attribute(app, "AXWindows"));
+  ASSERT_TRUE(windows);
+  ASSERT_EQ(windows->size(), 2u);
+  const Element back = windows->back();
+  EXPECT_TRUE(ax.setAttribute(back, "AXMain", true));
+  EXPECT_TRUE(testing::eventually(2, [&] { return axAs<bool>(ax.attribute(back, "AXMain")) == true; }));
+  EXPECT_EQ(axAs<bool>(ax.attribute(app, "AXFrontmost")), true);
+}
+
 TEST_F(X11Windows, AFrozenServerCostsOneCallItsTimeOutThenTheConnectionIsLost) {
   Connection c = x11::connect({{"DISPLAY", desktop.display()}}, 0.2);
   ASSERT_TRUE(c.platform) << c.reason;

@@ -92,11 +92,11 @@ std::optional<Pid> X11Clients::pidOf(Window window) {
   }
   Display* d = x_.display();
   if (!d || !x_.hasXRes) return std::nullopt;
-  XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+  XResClientIdSpec query{window, XRES_CLIENT_ID_PID_MASK};
   long count = 0;
   XResClientIdValue* values = nullptr;
   x_.clearErrors();
-  const Status status = XResQueryClientIds(d, 1, &spec, &count, &values);
+  const Status status = XResQueryClientIds(d, 1, &query, &count, &values);
   std::optional<Pid> answer;
   if (status == Success && x_.syncOk()) {
     for (long i = 0; i < count; ++i) {

@@ -24,3 +24,9 @@ echo "type_text, 2000 characters, per_key_delay_ms 0: $(build-bench/bench/type_b
 build-bench/bench/capture_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^(capture|encode|decode|base64)'
 build-bench/bench/sim_render_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^render'
 build-bench/bench/pointer_bench --benchmark_min_time=0.5 2>/dev/null | grep -E '^nudge'
+# The X11 capture, where this build has the backend (Xvfb, and the screenshot commands that are
+# installed, beside it).
+if ninja -C build-bench --quiet x11_capture_bench x11_type_bench 2>/dev/null; then
+  build-bench/bench/x11_capture_bench "${X11_RUNS:-21}"
+  build-bench/bench/x11_type_bench "${X11_TYPE_CALLS:-21}" -- build-bench/corvane-mcp
+fi

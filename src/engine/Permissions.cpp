@@ -94,6 +94,9 @@ JSON trustReport(const TrustFacts& facts) {
                        "to true.");
   if (facts.trusted) {
     report.set("next_step", "Accessibility is granted. list_windows / press_keys will work.");
+  } else if (facts.missing) {
+    report.set("problem", facts.missing->problem);
+    report.set("next_step", facts.missing->fix);
   } else {
     report.set("problem", "Accessibility is not granted to '" + name + "'.");
     report.set("next_step",
@@ -111,6 +114,7 @@ JSON trustReport(Platform& platform) {
   facts.trusted = platform.accessibility().isTrusted();
   facts.screenRecording = platform.capture().screenCaptureGranted();
   facts.activateBeforeInput = Config::activate();
+  if (!facts.trusted) facts.missing = platform.accessibility().missingCapability();
   return trustReport(facts);
 }
 

@@ -30,6 +30,8 @@ struct TrustFacts {
   bool trusted = false;      // Accessibility
   bool screenRecording = false;
   bool activateBeforeInput = true;
+  // Where the system has no grant to give: what is missing instead, and its fix.
+  std::optional<Accessibility::MissingCapability> missing{};
 };
 
 // The report from given facts: "trusted", "grant_applies_to", "activate_before_input",

@@ -58,13 +58,13 @@ WindowShot WindowCapture::captureWindow(const WindowEntry& entry,
   const int status = platform.capture().captureRect(screenRect, file.path());
   std::optional<std::string> png = status == 0 ? file.read() : std::nullopt;
   if (!png || png->empty()) {
-    throw ToolError("screencapture failed (status " + std::to_string(status) +
+    throw ToolError(platform.capture().commandName() + " failed (status " + std::to_string(status) +
                     ") for the region " + rectText(screenRect) +
                     ". If the window has just been closed or minimized, call list_windows again.");
   }
   const std::optional<PixelSize> size = readPngSize(*png);
   if (!size) {
-    throw ToolError("screencapture produced " + std::to_string(png->size()) +
+    throw ToolError(platform.capture().commandName() + " produced " + std::to_string(png->size()) +
                     " bytes that are not a readable PNG.");
   }
 

@@ -74,6 +74,14 @@ class Accessibility {
   // Asks the system to show its grant dialog (and list this process there). The outcome is
   // learnt by reading isTrusted() again.
   virtual void promptForTrust() = 0;
+  // On a system without an Accessibility grant, what stands in its way instead when
+  // isTrusted() is false: the problem and the fix, each one sentence. None where the grant is
+  // the system's own (the reports then give its System Settings steps).
+  struct MissingCapability {
+    std::string problem;
+    std::string fix;
+  };
+  virtual std::optional<MissingCapability> missingCapability() { return std::nullopt; }
 
   // The element of the app with this pid. Always an element; reads fail when there is no app.
   virtual Element applicationElement(Pid pid) = 0;

@@ -25,6 +25,8 @@ class Capture {
   // written: callers check the status, the file and its bytes. Throws std::system_error when
   // the command cannot be started at all.
   virtual int captureRect(const Rect& rect, const std::string& path) = 0;
+  // What the capture failure messages call the capture ("screencapture", the command's name).
+  virtual std::string commandName() { return "screencapture"; }
 };
 
 }  // namespace corvane

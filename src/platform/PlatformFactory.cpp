@@ -8,6 +8,9 @@
 #include "platform/sim/SimDesktop.hpp"
 #include "platform/sim/SimScenarioFile.hpp"
 #include "text/Unicode.hpp"
+#ifdef CORVANE_HAS_X11
+#include "platform/x11/X11Backend.hpp"
+#endif
 
 namespace corvane {
 namespace {
@@ -39,9 +42,13 @@ std::unique_ptr<Platform> makeSimulatedDesktop(const Environment& env, const std
   }
 }
 
-// The real desktop backends of this build, in probing order. None is built yet; x11 and macos
-// join here as {"x11", x11::connect}, each only in the builds that have it.
+// The real desktop backends of this build, in probing order, each only in the builds that
+// have it.
+#ifdef CORVANE_HAS_X11
+constexpr std::array<DesktopBackend, 1> DESKTOP_BACKENDS{{{"x11", x11::connect}}};
+#else
 constexpr std::array<DesktopBackend, 0> DESKTOP_BACKENDS{};
+#endif
 
 // Backend names that some build knows, so that asking for one this build lacks is not a typo.
 constexpr std::array<std::string_view, 2> REAL_BACKEND_NAMES{"x11", "macos"};

@@ -110,7 +110,12 @@ TEST_F(SimStartup, WithoutAChoiceTheServerRunsWithNoDesktop) {
   const auto r = runToEnd({binaryPath()}, PING, env({}));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
-  EXPECT_NE(r.err.find("[corvane-mcp] no desktop: this build has no backend for a real desktop\n"),
+#ifdef CORVANE_HAS_X11
+  const std::string why = "no backend for a real desktop could start (x11: DISPLAY is not set)";
+#else
+  const std::string why = "this build has no backend for a real desktop";
+#endif
+  EXPECT_NE(r.err.find("[corvane-mcp] no desktop: " + why + "\n"),
             std::string::npos)
       << r.err;
 }

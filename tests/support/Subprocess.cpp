@@ -66,6 +66,9 @@ Subprocess::Subprocess(std::vector<std::string> argv,
     const char* eq = std::strchr(*e, '=');
     if (eq) merged[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
   }
+  // A test's server reaches only a display that the test itself started and names.
+  merged.erase("DISPLAY");
+  merged.erase("WAYLAND_DISPLAY");
   for (const auto& [k, v] : env) {
     if (v) merged[k] = *v;
     else merged.erase(k);

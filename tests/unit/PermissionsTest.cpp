@@ -101,6 +101,20 @@ sim::Responsible selfResponsible() {
   return r;
 }
 
+TEST(TrustReport, WhereNoGrantExistsTheMissingCapabilityAndItsFixReplaceTheSettingsSteps) {
+  TrustFacts facts;
+  facts.responsible = JSON::object({{"name", "corvane-mcp"}});
+  facts.screenRecording = true;
+  facts.missing = Accessibility::MissingCapability{"No input extension.", "Enable it."};
+  const JSON report = trustReport(facts);
+  EXPECT_EQ(*report.find("problem"), JSON("No input extension."));
+  EXPECT_EQ(*report.find("next_step"), JSON("Enable it."));
+  EXPECT_EQ(writeJSON(report)->find("System Settings"), std::string::npos);
+  // Once trusted, the missing capability is not mentioned.
+  facts.trusted = true;
+  EXPECT_EQ(trustReport(facts).find("problem"), nullptr);
+}
+
 struct ResponsibleCase {
   const char* label;
   sim::Responsible responsible;

@@ -1,6 +1,7 @@
 // The contract every platform backend keeps, whatever desktop it drives. Each backend provides
 // a prepared desktop (one regular app with one ordinary window, not in front, and a pid that
-// belongs to nobody) and runs the same cases; today that is the simulated desktop.
+// belongs to nobody) and runs the same cases: the simulated desktop, and X11 under a private
+// Xvfb with openbox and X clients of the test's own.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,23 +16,31 @@
 #include "platform/Platform.hpp"
 #include "platform/Png.hpp"
 #include "platform/sim/SimDesktop.hpp"
+#ifdef CORVANE_HAS_X11
+#include "XvfbSession.hpp"
+#include "platform/x11/X11Backend.hpp"
+#endif
 
 namespace corvane {
 namespace {
 
 struct ContractDesktop {
+  std::shared_ptr<void> session;  // what the desktop runs on; outlives the platform
   std::unique_ptr<Platform> platform;
   Pid appPid = 0;
   std::string appName;
   std::string windowTitle;
   Rect windowFrame;
   Pid nobody = 0;  // no process has this pid
+  std::string problem{};  // without a platform: why
+  bool notInstalled = false;  // ... because a program the desktop needs is not installed
 };
 
 struct Backend {
   std::string name;
   std::function<ContractDesktop()> make;
 };
+void PrintTo(const Backend& backend, std::ostream* out) { *out << backend.name; }
 
 ContractDesktop simulatedDesktop() {
   sim::Scenario s;
@@ -40,15 +49,64 @@ ContractDesktop simulatedDesktop() {
   sim::AppSpec& app = s.addApp(620, "Contract App", "com.example.contract");
   app.addWindow("Contract Window", {200, 150, 400, 300});
   app.addWindow("Second Window", {640, 150, 200, 100});
-  return {std::make_unique<sim::SimDesktop>(s), 620, "Contract App", "Contract Window",
+  return {nullptr, std::make_unique<sim::SimDesktop>(s), 620, "Contract App", "Contract Window",
           {200, 150, 400, 300}, 999999};
 }
 
+#ifdef CORVANE_HAS_X11
+// Two client processes on a private desktop: the contract app with two windows, started first,
+// and one in front of it. Without Xvfb the desktop has no platform and the cases skip.
+ContractDesktop x11Desktop() {
+  auto session = std::make_shared<testing::XvfbSession>();
+  ContractDesktop d;
+  d.session = session;
+  d.problem = session->problem();
+  d.notInstalled = !session->installed();
+  if (!session->available()) return d;
+  d.problem = "the test clients did not appear";
+  const std::string ready = std::filesystem::temp_directory_path() /
+                            ("corvane-contract-ready-" + std::to_string(getpid()));
+  std::filesystem::remove(ready);
+  const pid_t app = session->spawn({testing::xClientPath(), "--class", "Contract App", "--ready",
+                                    ready, "--window", "Contract Window", "200", "150", "400",
+                                    "300", "336699", "336699", "--window", "Second Window", "640",
+                                    "150", "200", "100", "993333", "993333"});
+  if (!testing::eventually(10, [&] { return std::filesystem::exists(ready); })) return d;
+  std::filesystem::remove(ready);
+  session->spawn({testing::xClientPath(), "--class", "Front App", "--ready", ready, "--window",
+                  "In Front", "0", "0", "300", "200", "cccccc", "cccccc"});
+  if (!testing::eventually(10, [&] { return std::filesystem::exists(ready); })) return d;
+  std::filesystem::remove(ready);
+  Connection connection = x11::connect({{"DISPLAY", session->display()}});
+  if (!connection.platform) return d;
+  // The front app has the focus once the window manager gave it.
+  Platform& platform = *connection.platform;
+  const Element appElement = platform.accessibility().applicationElement(app);
+  testing::eventually(10, [&] {
+    return axAs<bool>(platform.accessibility().attribute(appElement, "AXFrontmost")) == false &&
+           platform.windowServer().windowList().size() >= 3;
+  });
+  d.platform = std::move(connection.platform);
+  d.appPid = app;
+  d.appName = "Contract App";
+  d.windowTitle = "Contract Window";
+  d.windowFrame = {200, 150, 400, 300};
+  d.nobody = 0x7ffffff0;
+  return d;
+}
+
+const Backend BACKENDS[] = {{"sim", simulatedDesktop}, {"x11", x11Desktop}};
+#else
 const Backend BACKENDS[] = {{"sim", simulatedDesktop}};
+#endif
 
 class PlatformContract : public ::testing::TestWithParam<Backend> {
  protected:
-  void SetUp() override { d = GetParam().make(); }
+  void SetUp() override {
+    d = GetParam().make();
+    if (!d.platform && d.notInstalled) GTEST_SKIP() << d.problem;
+    if (!d.platform) FAIL() << "the " << GetParam().name << " desktop did not start: " << d.problem;
+  }
 
   Accessibility& ax() { return d.platform->accessibility(); }
 

@@ -29,17 +29,25 @@ const std::string HOW_TO_CHOOSE =
     ", so set CORVANE_MCP_PLATFORM=sim to use the simulated desktop "
     "(CORVANE_MCP_SIM=<scenario.json> loads your own scenario) and restart the server.";
 
+// What this build says when no real desktop is reachable (no DISPLAY in these environments).
+#ifdef CORVANE_HAS_X11
+const std::string NO_BACKEND = "no backend for a real desktop could start (x11: DISPLAY is not set)";
+const std::vector<std::string> NOT_BUILT = {"macos"};
+#else
+const std::string NO_BACKEND = "this build has no backend for a real desktop";
+const std::vector<std::string> NOT_BUILT = {"x11", "macos"};
+#endif
+
 TEST(PlatformFactory, WithoutAChoiceThereIsNoDesktopAndToolsSayHowToChooseOne) {
   for (const Environment& env : {Environment{}, Environment{{"CORVANE_MCP_PLATFORM", " "}}}) {
     const auto platform = makePlatform(env, "corvane-mcp");
-    EXPECT_EQ(platform->missingDesktop(),
-              "No desktop is available: this build has no backend for a real desktop" + HOW_TO_CHOOSE);
-    EXPECT_EQ(platform->description(), "no desktop: this build has no backend for a real desktop");
+    EXPECT_EQ(platform->missingDesktop(), "No desktop is available: " + NO_BACKEND + HOW_TO_CHOOSE);
+    EXPECT_EQ(platform->description(), "no desktop: " + NO_BACKEND);
   }
 }
 
 TEST(PlatformFactory, ABackendAskedForButNotBuiltIsNamed) {
-  for (const std::string name : {"x11", "macos"}) {
+  for (const std::string& name : NOT_BUILT) {
     const auto platform = makePlatform({{"CORVANE_MCP_PLATFORM", name}}, "corvane-mcp");
     EXPECT_EQ(platform->missingDesktop(),
               "No desktop is available: the " + name +

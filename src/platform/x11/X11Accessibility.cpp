@@ -1,0 +1,153 @@
+#include "platform/x11/X11Accessibility.hpp"
+
+#include <X11/Xutil.h>
+
+#include <algorithm>
+
+#include "platform/x11/X11WindowServer.hpp"
+
+namespace corvane::x11 {
+namespace {
+
+class X11Element final : public ElementHandle {
+ public:
+  X11Element(Pid pid, Window window) : pid(pid), window(window) {}
+  bool sameElement(const ElementHandle& other) const override {
+    const auto* o = dynamic_cast<const X11Element*>(&other);
+    return o && o->pid == pid && o->window == window;
+  }
+  const Pid pid;
+  const Window window;  // None for an app's element
+  double timeout = 0;   // kept for the interface: X answers come from the server, not the app
+};
+
+X11Element* handleOf(const Element& element) {
+  return element ? dynamic_cast<X11Element*>(element.handle()) : nullptr;
+}
+
+}  // namespace
+
+std::optional<Accessibility::MissingCapability> X11Accessibility::missingCapability() {
+  if (!clients_.connection().alive()) {
+    return MissingCapability{"The connection to the X server was lost.",
+                             "Restart this server once the X server runs again."};
+  }
+  if (clients_.connection().hasXTest) return std::nullopt;
+  return MissingCapability{
+      "The X server at DISPLAY=" + clients_.connection().name() +
+          " lacks the XTEST extension, so no key or pointer input can be sent.",
+      "Start the X server with the XTEST extension enabled (Xorg and Xvfb have it unless started "
+      "with -extension XTEST), then restart this server."};
+}
+
+Element X11Accessibility::applicationElement(Pid pid) {
+  return Element(std::make_shared<X11Element>(pid, None));
+}
+
+void X11Accessibility::setMessagingTimeout(const Element& element, double seconds) {
+  if (auto* h = handleOf(element)) h->timeout = seconds;
+}
+
+std::optional<AXValue> X11Accessibility::attribute(const Element& element, std::string_view name) {
+  X11Connection::CallGuard guard(clients_.connection());
+  const X11Element* h = handleOf(element);
+  if (!h || !clients_.connection().alive()) return std::nullopt;
+  return h->window == None ? appAttribute(h->pid, name) : windowAttribute(h->window, name);
+}
+
+std::optional<AXValue> X11Accessibility::appAttribute(Pid pid, std::string_view name) {
+  const std::vector<Window> windows = windowsOfPid(clients_, pid, true);
+  if (windows.empty() && !processRuns(pid)) return std::nullopt;
+  if (name == "AXWindows") {
+    ElementList list;
+    for (const Window w : windows) list.emplace_back(std::make_shared<X11Element>(pid, w));
+    return list;
+  }
+  if (name == "AXFrontmost") {
+    const Window active = clients_.active();
+    return active != None && clients_.pidOf(active) == pid;
+  }
+  if (name == "AXTitle") {
+    if (const auto app = X11WindowServer(clients_).runningApp(pid); app && app->name) return *app->name;
+  }
+  return std::nullopt;
+}
+
+bool X11Accessibility::minimized(Window window) {
+  const auto state = clients_.connection().longs(window, "_NET_WM_STATE");
+  const Atom hidden = clients_.connection().atom("_NET_WM_STATE_HIDDEN");
+  if (state && std::find(state->begin(), state->end(), hidden) != state->end()) return true;
+  const auto wmState = clients_.connection().longs(window, "WM_STATE");
+  return wmState && !wmState->empty() && (*wmState)[0] == IconicState;
+}
+
+std::optional<AXValue> X11Accessibility::windowAttribute(Window window, std::string_view name) {
+  X11Connection& x = clients_.connection();
+  if (!x.exists(window)) return std::nullopt;
+  if (name == "AXTitle") {
+    if (auto title = x.text(window, "_NET_WM_NAME")) return *title;
+    return x.text(window, "WM_NAME").value_or("");
+  }
+  if (name == "AXRole") return std::string("AXWindow");
+  if (name == "AXChildren") return ElementList{};
+  if (name == "AXMinimized") return minimized(window);
+  if (name == "AXMain") return clients_.active() == window;
+  if (name == "AXPosition" || name == "AXSize") {
+    Display* d = x.display();
+    if (!d) return std::nullopt;
+    x.clearErrors();
+    XWindowAttributes a;
+    int rx = 0, ry = 0;
+    Window child = None;
+    const bool read = XGetWindowAttributes(d, window, &a) != 0 &&
+                      XTranslateCoordinates(d, window, x.root(), 0, 0, &rx, &ry, &child) != 0;
+    if (!read || !x.syncOk()) return std::nullopt;
+    if (name == "AXSize") return Size{double(a.width), double(a.height)};
+    return Point{double(rx), double(ry)};
+  }
+  return std::nullopt;
+}
+
+bool X11Accessibility::unminimize(Window window) {
+  Display* d = clients_.connection().display();
+  if (!d) return false;
+  clients_.connection().clearErrors();
+  XMapRaised(d, window);
+  if (!clients_.connection().syncOk()) return false;
+  return clients_.activate(window);
+}
+
+bool X11Accessibility::setAttribute(const Element& element, std::string_view name,
+                                    const AXValue& value) {
+  X11Connection::CallGuard guard(clients_.connection());
+  const X11Element* h = handleOf(element);
+  const bool* flag = std::get_if<bool>(&value);
+  if (!h || !flag || !clients_.connection().alive()) return false;
+  if (h->window == None) {
+    if (name != "AXFrontmost" || !*flag) return false;
+    const std::vector<Window> windows = windowsOfPid(clients_, h->pid, true);
+    return !windows.empty() && clients_.activate(windows.front());
+  }
+  if (name == "AXMain" && *flag) return clients_.activate(h->window);
+  if (name == "AXMinimized") {
+    if (!*flag) return unminimize(h->window);
+    Display* d = clients_.connection().display();
+    if (!d) return false;
+    clients_.connection().clearErrors();
+    XIconifyWindow(d, h->window, DefaultScreen(d));
+    return clients_.connection().syncOk();
+  }
+  return false;
+}
+
+bool X11Accessibility::performAction(const Element& element, std::string_view action) {
+  X11Connection::CallGuard guard(clients_.connection());
+  const X11Element* h = handleOf(element);
+  Display* d = clients_.connection().display();
+  if (!h || h->window == None || action != "AXRaise" || !d) return false;
+  clients_.connection().clearErrors();
+  XRaiseWindow(d, h->window);
+  return clients_.connection().syncOk();
+}
+
+}  // namespace corvane::x11

@@ -1,0 +1,140 @@
+#include "platform/x11/X11Capture.hpp"
+
+#include <X11/Xutil.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+
+#include "base/WriteAll.hpp"
+#include "platform/Png.hpp"
+#include "platform/SystemProcess.hpp"
+
+namespace corvane::x11 {
+
+std::vector<std::uint8_t> bgrxToRgba(const std::uint8_t* pixels, std::uint32_t width,
+                                     std::uint32_t height, std::size_t stride) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+  std::uint8_t* out = rgba.data();
+  for (std::uint32_t row = 0; row < height; ++row) {
+    const std::uint8_t* in = pixels + row * stride;
+    for (std::uint32_t col = 0; col < width; ++col, in += 4, out += 4) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+      out[3] = 0xff;
+    }
+  }
+  return rgba;
+}
+
+X11Capture::~X11Capture() { releaseShared(); }
+
+std::string X11Capture::temporaryDirectory() { return os::temporaryDirectory(); }
+
+void X11Capture::releaseShared() {
+  if (!image_) return;
+  if (Display* d = x_.display()) XShmDetach(d, &segment_);
+  XDestroyImage(image_);
+  shmdt(segment_.shmaddr);
+  image_ = nullptr;
+  segment_ = {};
+}
+
+XImage* X11Capture::sharedImage(unsigned width, unsigned height) {
+  Display* d = x_.display();
+  if (!d || !x_.hasShm || shmBroken_) return nullptr;
+  if (image_ && image_->width == int(width) && image_->height == int(height)) return image_;
+  releaseShared();
+  const int screen = DefaultScreen(d);
+  XImage* image = XShmCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap,
+                                  nullptr, &segment_, width, height);
+  if (!image) return nullptr;
+  const int id = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height,
+                        IPC_CREAT | 0600);
+  if (id < 0) {
+    XDestroyImage(image);
+    shmBroken_ = true;
+    return nullptr;
+  }
+  segment_.shmid = id;
+  segment_.shmaddr = image->data = static_cast<char*>(shmat(id, nullptr, 0));
+  segment_.readOnly = False;
+  // Marked for removal at once: it goes when both sides detach, even if this process dies.
+  shmctl(id, IPC_RMID, nullptr);
+  x_.clearErrors();
+  if (segment_.shmaddr == reinterpret_cast<char*>(-1) || !XShmAttach(d, &segment_) || !x_.syncOk()) {
+    // A remote server cannot see our memory; fall back to the plain request for good.
+    if (segment_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment_.shmaddr);
+    image->data = nullptr;
+    XDestroyImage(image);
+    segment_ = {};
+    shmBroken_ = true;
+    return nullptr;
+  }
+  image_ = image;
+  return image_;
+}
+
+std::optional<std::vector<std::uint8_t>> X11Capture::grab(int x, int y, unsigned width,
+                                                          unsigned height) {
+  Display* d = x_.display();
+  if (!d) return std::nullopt;
+  if (XImage* shared = sharedImage(width, height)) {
+    x_.clearErrors();
+    if (XShmGetImage(d, x_.root(), shared, x, y, AllPlanes) && x_.syncOk() &&
+        shared->bits_per_pixel == 32) {
+      return bgrxToRgba(reinterpret_cast<const std::uint8_t*>(shared->data), width, height,
+                        static_cast<std::size_t>(shared->bytes_per_line));
+    }
+  }
+  x_.clearErrors();
+  XImage* image = XGetImage(d, x_.root(), x, y, width, height, AllPlanes, ZPixmap);
+  if (!image) return std::nullopt;
+  std::optional<std::vector<std::uint8_t>> rgba;
+  if (image->bits_per_pixel == 32) {
+    rgba = bgrxToRgba(reinterpret_cast<const std::uint8_t*>(image->data), width, height,
+                      static_cast<std::size_t>(image->bytes_per_line));
+  }
+  XDestroyImage(image);
+  return rgba;
+}
+
+int X11Capture::captureRect(const Rect& rect, const std::string& path) {
+  X11Connection::CallGuard guard(x_);
+  Display* d = x_.display();
+  if (!d) return CaptureStatus::noServer;
+  const int screen = DefaultScreen(d);
+  // Whole points, truncated toward zero like the capture command; then clipped to the screen.
+  const Rect asked{std::trunc(rect.x), std::trunc(rect.y), std::trunc(rect.width),
+                   std::trunc(rect.height)};
+  if (!std::isfinite(asked.x) || !std::isfinite(asked.y) || !std::isfinite(asked.width) ||
+      !std::isfinite(asked.height)) {
+    return CaptureStatus::offScreen;
+  }
+  const Rect visible =
+      intersection(asked, Rect{0, 0, double(DisplayWidth(d, screen)), double(DisplayHeight(d, screen))});
+  if (visible.width < 1 || visible.height < 1) return CaptureStatus::offScreen;
+  const auto width = static_cast<unsigned>(visible.width);
+  const auto height = static_cast<unsigned>(visible.height);
+  const auto rgba = grab(static_cast<int>(visible.x), static_cast<int>(visible.y), width, height);
+  if (!rgba) return x_.alive() ? CaptureStatus::grabFailed : CaptureStatus::noServer;
+  std::string png;
+  try {
+    png = encodePng(width, height, *rgba);
+  } catch (const std::exception&) {
+    return CaptureStatus::encodeFailed;
+  }
+  // Only into a regular file: never through a link, and never blocking on a FIFO or a device.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                      0600);
+  if (fd < 0) return CaptureStatus::writeFailed;
+  struct stat info {};
+  const bool written = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && writeAll(fd, png);
+  close(fd);
+  return written ? CaptureStatus::ok : CaptureStatus::writeFailed;
+}
+
+}  // namespace corvane::x11

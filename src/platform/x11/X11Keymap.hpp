@@ -1,0 +1,58 @@
+#pragma once
+// From the engine's key codes (the Mac's virtual key codes) to X keysyms, and from keysyms and
+// characters to the server's key codes.
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/x11/X11Connection.hpp"
+
+namespace corvane::x11 {
+
+// The keysym of a Mac virtual key code; none for codes without one here.
+std::optional<KeySym> keysymOfMacKey(std::uint16_t macKeyCode);
+// The keysym that types `codePoint`: Latin-1 keysyms equal the code point, the rest of Unicode
+// has its own keysym range.
+KeySym keysymOfCodePoint(char32_t codePoint);
+
+// A key and whether Shift must be held for it to give the keysym.
+struct KeyStroke {
+  KeyCode code = 0;
+  bool shifted = false;
+};
+
+class X11Keymap {
+ public:
+  explicit X11Keymap(X11Connection& x) : x_(x) {}
+
+  // The key that gives `keysym` on its first or shifted level, as the keymap stands now.
+  std::optional<KeyStroke> strokeFor(KeySym keysym);
+  // Lends a key code nothing uses to `keysym` until restore(); none when the keymap has no free
+  // code. Several codes are lent in turn: a client looks the keymap up only when it handles the
+  // key press, which may be after later characters were typed, so a code is given back only
+  // when its turn comes again or restore() is called.
+  std::optional<KeyCode> bindSpare(KeySym keysym);
+  // Gives every lent key code back its empty mapping.
+  void restore();
+  bool lending() const { return !lent_.empty(); }
+
+ private:
+  std::vector<KeyCode> findSpares();
+  // The server's keymap, fetched again only after a change (ours, or a MappingNotify).
+  bool loadMap();
+  void setMapping(KeyCode code, KeySym keysym);
+
+  X11Connection& x_;
+  std::optional<std::vector<KeyCode>> spares_;
+  std::vector<std::pair<KeyCode, KeySym>> lent_;
+  std::size_t next_ = 0;
+  std::vector<KeySym> map_;
+  int minCode_ = 0;
+  int perCode_ = 0;
+};
+
+}  // namespace corvane::x11

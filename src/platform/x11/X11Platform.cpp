@@ -1,0 +1,72 @@
+#include "platform/x11/X11Platform.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/ExecutablePath.hpp"
+#include "platform/SystemProcess.hpp"
+#include "platform/x11/X11Backend.hpp"
+#include "text/Unicode.hpp"
+
+namespace corvane::x11 {
+
+X11Platform::X11Platform(std::unique_ptr<X11Connection> connection)
+    : connection_(std::move(connection)),
+      clients_(*connection_),
+      accessibility_(clients_),
+      windowServer_(clients_),
+      events_(*connection_, clock_),
+      capture_(*connection_),
+      ewmh_(clients_.ewmh()) {}
+
+std::string X11Platform::description() const {
+  std::string text = "X11 desktop on DISPLAY=" + connection_->name();
+  if (!ewmh_) {
+    text += " (no EWMH window manager: windows are the top-level ones with WM_STATE, and focus "
+            "cannot be confirmed)";
+  }
+  if (!connection_->hasXTest) {
+    text += " (the X server lacks the XTEST extension, so no input can be sent; start it with "
+            "XTEST enabled)";
+  }
+  return text;
+}
+
+std::optional<std::string> X11Platform::missingDesktop() const {
+  // Asked before every call that needs the desktop: a server that has gone is noticed here.
+  if (connection_->ping()) return std::nullopt;
+  return "No desktop is available: the connection to the X server at DISPLAY=" +
+         connection_->name() + " was lost; restart the server once the X server runs again.";
+}
+
+Pid X11Platform::ownPid() { return getpid(); }
+
+std::optional<std::string> X11Platform::pidPath(Pid pid) { return os::pidPath(pid); }
+
+std::string X11Platform::executablePath() { return corvane::executablePath(); }
+
+SpawnResult X11Platform::spawnDisclaimed(const std::string&, const std::vector<std::string>&,
+                                         const std::vector<std::string>&) {
+  return {.pid = -1, .error = ENOSYS};
+}
+
+Connection connect(const Environment& env) { return connect(env, X_CALL_TIMEOUT); }
+
+Connection connect(const Environment& env, double callTimeout) {
+  const auto it = env.find("DISPLAY");
+  const std::string display =
+      it == env.end() ? std::string() : std::string(text::trimWhitespaceAndNewlines(it->second));
+  if (display.empty()) {
+    const bool wayland = env.find("WAYLAND_DISPLAY") != env.end();
+    return {nullptr, wayland ? "DISPLAY is not set, and only X11 is supported yet (this session "
+                               "is Wayland without XWayland)"
+                             : "DISPLAY is not set"};
+  }
+  std::string reason;
+  auto connection = X11Connection::open(display, reason, callTimeout);
+  if (!connection) return {nullptr, reason};
+  return {std::make_unique<X11Platform>(std::move(connection)), {}};
+}
+
+}  // namespace corvane::x11

@@ -1,0 +1,54 @@
+#pragma once
+// The platform of an X11 desktop: one connection shared by every group. The process services
+// are the operating system's own (platform/linux/).
+
+#include <memory>
+
+#include "platform/Platform.hpp"
+#include "platform/SystemClock.hpp"
+#include "platform/x11/X11Accessibility.hpp"
+#include "platform/x11/X11Capture.hpp"
+#include "platform/x11/X11Clients.hpp"
+#include "platform/x11/X11Events.hpp"
+#include "platform/x11/X11WindowServer.hpp"
+
+namespace corvane::x11 {
+
+class X11Platform final : public Platform, ProcessIdentity, Desktop {
+ public:
+  explicit X11Platform(std::unique_ptr<X11Connection> connection);
+
+  Clock& clock() override { return clock_; }
+  Accessibility& accessibility() override { return accessibility_; }
+  WindowServer& windowServer() override { return windowServer_; }
+  Events& events() override { return events_; }
+  Capture& capture() override { return capture_; }
+  ProcessIdentity& processIdentity() override { return *this; }
+  Desktop& desktop() override { return *this; }
+  std::string description() const override;
+  std::optional<std::string> missingDesktop() const override;
+
+ private:
+  Pid ownPid() override;
+  // Linux has no responsible process: each process answers for itself.
+  std::optional<Pid> responsiblePid(Pid pid) override { return pid; }
+  std::optional<std::string> pidPath(Pid pid) override;
+  std::string executablePath() override;
+  std::optional<std::string> mainBundleId() override { return std::nullopt; }
+  bool canDisclaim() override { return false; }
+  SpawnResult spawnDisclaimed(const std::string&, const std::vector<std::string>&,
+                              const std::vector<std::string>&) override;
+  bool setPasteboardText(const std::string&) override { return false; }
+  bool openURL(const std::string&) override { return false; }
+
+  std::unique_ptr<X11Connection> connection_;
+  SystemClock clock_;
+  X11Clients clients_;
+  X11Accessibility accessibility_;
+  X11WindowServer windowServer_;
+  X11Events events_;
+  X11Capture capture_;
+  bool ewmh_;
+};
+
+}  // namespace corvane::x11

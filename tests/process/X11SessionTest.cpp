@@ -1,0 +1,245 @@
+// The server against a real X desktop: a private Xvfb with openbox and X clients of the test's
+// own, which log the key and button events they receive. Everything is asserted from what the
+// clients got or what the screen shows.
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "../unit/PngPixels.hpp"
+#include "SimSession.hpp"
+#include "XvfbSession.hpp"
+#include "text/Base64.hpp"
+
+namespace corvane::testing {
+namespace {
+
+class X11Session : public SimSession {
+ protected:
+  void SetUp() override {
+    if (!desktop.installed()) GTEST_SKIP() << desktop.problem();
+    ASSERT_TRUE(desktop.available()) << desktop.problem();
+  }
+  void TearDown() override {
+    fs::remove(log);
+    fs::remove(ready);
+  }
+
+  Env x11Env(const std::string& display) {
+    Env e{{"CORVANE_MCP_PLATFORM", "x11"}, {"DISPLAY", display}};
+    for (const char* name : {"CORVANE_MCP_SIM", "KEYS_DEFAULT_APP", "KEYS_DEFAULT_WINDOW",
+                             "KEYS_ACTIVATE", "KEYS_KEY_DELAY_MS", "KEYS_FOCUS_TIMEOUT_MS",
+                             "KEYS_FOCUS_SETTLE_MS", "KEYS_ACTIVATE_CHORD",
+                             "KEYS_ACTIVATE_CHORD_APPS"}) {
+      e[name] = std::nullopt;
+    }
+    return e;
+  }
+
+  // Starts a client with one window and waits until it is mapped; its pid.
+  pid_t startClient(const std::string& className, const std::string& title, const std::string& left,
+                    const std::string& right, std::vector<std::string> extra = {}) {
+    fs::remove(ready);
+    std::vector<std::string> argv{xClientPath(), "--class", className, "--log", log, "--ready",
+                                  ready, "--window", title, "100", "120", "400", "300", left, right};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    const pid_t pid = desktop.spawn(argv);
+    EXPECT_TRUE(eventually(10, [&] { return fs::exists(ready); })) << "no window for " << title;
+    return pid;
+  }
+
+  std::vector<std::string> logLines(std::string_view prefix) {
+    std::vector<std::string> lines;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+      if (line.starts_with(prefix)) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  // The keysyms of the keys pressed, modifiers left out.
+  std::vector<std::string> typedKeysyms() {
+    std::vector<std::string> keysyms;
+    for (const std::string& line : logLines("key ")) {
+      std::istringstream fields(line.substr(4));
+      std::string keysym;
+      fields >> keysym;
+      const unsigned long value = std::stoul(keysym, nullptr, 16);
+      if (value >= 0xffe1 && value <= 0xffee) continue;
+      keysyms.push_back(keysym);
+    }
+    return keysyms;
+  }
+
+  // Waits until the client has logged `count` lines starting with `prefix`.
+  bool logged(std::string_view prefix, size_t count) {
+    return eventually(5, [&] { return logLines(prefix).size() >= count; });
+  }
+
+  std::string windowId(Subprocess& server, const std::string& title) {
+    const auto windows = readJSON(call(server, "list_windows"));
+    if (!windows) return "";
+    for (const JSON& w : windows->asArray()) {
+      if (w.find("title")->asString() == title) return w.find("id")->asString();
+    }
+    return "";
+  }
+
+  XvfbSession desktop;
+  std::string log = fs::temp_directory_path() / ("cvmcp-x11-log-" + std::to_string(getpid()));
+  std::string ready = fs::temp_directory_path() / ("cvmcp-x11-ready-" + std::to_string(getpid()));
+};
+
+TEST_F(X11Session, ListSelectTypePressClickAndScrollReachTheClient) {
+  const pid_t pid = startClient("Scratch Pad", "Notes", "ffffff", "ffffff");
+  Subprocess server({binaryPath()}, x11Env(desktop.display()));
+
+  const std::string id = windowId(server, "Notes");
+  ASSERT_FALSE(id.empty());
+  const auto selected = readJSON(call(server, "select_window", JSON::object({{"window_id", id}})));
+  ASSERT_TRUE(selected);
+  EXPECT_EQ(*selected->find("focus_confirmed"), JSON(true));
+  EXPECT_EQ(*selected->find("pid"), JSON(pid));
+
+  // Shifted keys, a character from Latin-1 and one beyond it, neither on the US keymap.
+  EXPECT_EQ(call(server, "type_text", JSON::object({{"text", "Hi é€!"}, {"per_key_delay_ms", 0}})),
+            "Typed 6 characters in Scratch Pad (2 sent as Unicode text events)");
+  ASSERT_TRUE(eventually(5, [&] { return typedKeysyms().size() >= 6; }));
+  const std::vector<std::string> typed = typedKeysyms();
+  ASSERT_EQ(typed.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(typed.begin(), typed.begin() + 4),
+            (std::vector<std::string>{"48", "69", "20", "e9"}));
+  EXPECT_TRUE(typed[4] == "10020ac" || typed[4] == "20ac") << typed[4];
+  EXPECT_EQ(typed[5], "21");
+
+  EXPECT_EQ(call(server, "press_keys", JSON::object({{"keys", JSON::array({"ctrl+a"})}})),
+            "Pressed ctrl+a in Scratch Pad");
+  ASSERT_TRUE(logged("key 61 ", 1));
+  const unsigned state = std::stoul(logLines("key 61 ").back().substr(7), nullptr, 16);
+  EXPECT_TRUE(state & 0x4) << "Control was not held: state " << state;
+
+  struct ClickCase {
+    int count;
+    size_t pressesAfter;
+  };
+  for (const ClickCase c : {ClickCase{1, 1}, ClickCase{2, 3}}) {
+    call(server, "click_mouse", JSON::object({{"count", c.count}, {"x", 50}, {"y", 50}}));
+    EXPECT_TRUE(logged("button 1 release", c.pressesAfter)) << c.count << " clicks";
+    EXPECT_EQ(logLines("button 1 press").size(), c.pressesAfter);
+  }
+
+  // One wheel click per 10 pixels: 30 up is three of button 4, 20 left two of button 6.
+  call(server, "scroll_mouse", JSON::object({{"dy", 30}, {"dx", -20}, {"steps", 2}}));
+  EXPECT_TRUE(logged("button 6 release", 2));
+  EXPECT_EQ(logLines("button 4 press").size(), 3u);
+  EXPECT_EQ(logLines("button 6 press").size(), 2u);
+  EXPECT_TRUE(logLines("button 5").empty());
+  EXPECT_TRUE(logLines("button 7").empty());
+}
+
+// Where the X server has the pointer, read by the test's own connection to its own server.
+std::optional<std::pair<int, int>> pointerOn(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return std::nullopt;
+  Window root = None, child = None;
+  int x = 0, y = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
+  XCloseDisplay(d);
+  return std::pair{x, y};
+}
+
+TEST_F(X11Session, MovesAreAbsoluteAndNudgesRelative) {
+  startClient("Scratch Pad", "Notes", "ffffff", "ffffff");
+  Subprocess server({binaryPath()}, x11Env(desktop.display()));
+  call(server, "select_window", JSON::object({{"app", "Scratch Pad"}}));
+  // The window's client area starts at 100,120 on the screen.
+  call(server, "move_mouse", JSON::object({{"x", 50}, {"y", 40}}));
+  EXPECT_EQ(pointerOn(desktop.display()), (std::pair{150, 160}));
+  const auto before = pointerOn(desktop.display());
+  ASSERT_TRUE(before);
+  call(server, "nudge_mouse", JSON::object({{"dx", 30}, {"dy", -20}, {"gap_ms", 0}}));
+  EXPECT_EQ(pointerOn(desktop.display()), (std::pair{before->first + 30, before->second - 20}));
+  call(server, "move_mouse", JSON::object({{"x", 10}, {"y", 10}}));
+  EXPECT_EQ(pointerOn(desktop.display()), (std::pair{110, 130}));
+}
+
+TEST_F(X11Session, ACaptureShowsTheWindowsColoursAtItsSize) {
+  startClient("Painter", "Canvas", "ff0000", "0000ff");
+  Subprocess server({binaryPath()}, x11Env(desktop.display()));
+  const std::string id = windowId(server, "Canvas");
+  ASSERT_FALSE(id.empty());
+  call(server, "select_window", JSON::object({{"window_id", id}}));
+
+  const int callId = nextId++;
+  server.write(request(callId, "capture_window", JSON::object()));
+  const auto response = readJSON(server.readLine().value_or(""));
+  ASSERT_TRUE(response);
+  const JSON* content = response->find("result")->find("content");
+  ASSERT_TRUE(content && content->asArray().size() == 2) << *writeJSON(*response);
+  const auto png = text::base64Decode(content->asArray()[1].find("data")->asString());
+  ASSERT_TRUE(png);
+  const auto image = decodePng(*png);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 400u);
+  EXPECT_EQ(image->height, 300u);
+  EXPECT_EQ(image->at(10, 150), (sim::Rgb{0xff, 0, 0}));
+  EXPECT_EQ(image->at(390, 150), (sim::Rgb{0, 0, 0xff}));
+}
+
+TEST_F(X11Session, AWindowThatClosedAfterTheListingIsSaidToHaveClosed) {
+  const pid_t doomed = startClient("Doomed", "Short Lived", "00ff00", "00ff00");
+  Subprocess server({binaryPath()}, x11Env(desktop.display()));
+  const std::string id = windowId(server, "Short Lived");
+  ASSERT_FALSE(id.empty());
+  desktop.kill(doomed);
+  const std::string text =
+      call(server, "select_window", JSON::object({{"window_id", id}}), /*expectError=*/true);
+  EXPECT_NE(text.find("has closed since it was listed"), std::string::npos) << text;
+}
+
+TEST_F(X11Session, AnXServerThatDiesLeavesToolsFailingClearlyAndTheServerSpeaking) {
+  startClient("Scratch Pad", "Notes", "ffffff", "ffffff");
+  Subprocess server({binaryPath()}, x11Env(desktop.display()));
+  ASSERT_FALSE(windowId(server, "Notes").empty());
+  desktop.killServer();
+  const std::string text = call(server, "list_windows", JSON::object(), /*expectError=*/true);
+  EXPECT_NE(text.find("connection to the X server"), std::string::npos) << text;
+  server.write(R"({"jsonrpc":"2.0","id":99,"method":"ping"})" "\n");
+  EXPECT_EQ(server.readLine().value_or(""), R"({"id":99,"jsonrpc":"2.0","result":{}})");
+}
+
+TEST_F(X11Session, WithoutXTestCheckAccessNamesTheExtensionNotSystemSettings) {
+  XvfbSession bare(false, {"-extension", "XTEST"});
+  ASSERT_TRUE(bare.available()) << bare.problem();
+  Subprocess server({binaryPath()}, x11Env(bare.display()));
+  const auto report = readJSON(call(server, "check_access"));
+  ASSERT_TRUE(report);
+  EXPECT_EQ(*report->find("trusted"), JSON(false));
+  EXPECT_NE(report->find("problem")->asString().find("lacks the XTEST extension"),
+            std::string::npos);
+  EXPECT_EQ(writeJSON(*report)->find("System Settings"), std::string::npos) << *writeJSON(*report);
+  const std::string typed = call(server, "type_text", JSON::object({{"text", "a"}}), true);
+  EXPECT_NE(typed.find("XTEST"), std::string::npos) << typed;
+}
+
+TEST_F(X11Session, ADisplayWithNothingBehindItIsNamedInTheToolsAnswer) {
+  // A display number with no server behind it: no socket and no lock file.
+  int unused = 900;
+  while (unused < 999 && (fs::exists("/tmp/.X11-unix/X" + std::to_string(unused)) ||
+                          fs::exists("/tmp/.X" + std::to_string(unused) + "-lock"))) {
+    ++unused;
+  }
+  Subprocess server({binaryPath()}, x11Env(":" + std::to_string(unused)));
+  const std::string text = call(server, "list_windows", JSON::object(), /*expectError=*/true);
+  EXPECT_NE(text.find("the x11 backend that CORVANE_MCP_PLATFORM asks for cannot start (the X "
+                      "server at DISPLAY="),
+            std::string::npos)
+      << text;
+}
+
+}  // namespace
+}  // namespace corvane::testing

@@ -1,0 +1,152 @@
+// A small X client for the tests: top-level windows with the properties real apps set, painted
+// in known colours, logging the key and button events it receives.
+//
+//   corvane_x_client [--class NAME] [--instance NAME] [--no-pid] [--type TYPE] [--log FILE]
+//                    [--ready FILE] --window TITLE X Y W H LEFT_RGB RIGHT_RGB ...
+//
+// --no-pid leaves _NET_WM_PID unset, as many X clients do; --type sets _NET_WM_WINDOW_TYPE to
+// _NET_WM_WINDOW_TYPE_<TYPE> (DOCK, SPLASH, ...); --wm-state sets WM_STATE to normal itself, as
+// a window manager without EWMH would.
+//
+// Each window is painted LEFT_RGB on its left half and RIGHT_RGB on its right half (hex
+// "rrggbb"). Log lines: "key <keysym hex> <state hex>" on KeyPress, "button <n> press" and
+// "button <n> release". The ready file appears once every window is mapped.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct WindowSpec {
+  std::string title;
+  int x, y, width, height;
+  unsigned long left, right;
+};
+
+unsigned long rgb(const char* hex) { return std::strtoul(hex, nullptr, 16); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string className = "Test Client", instance = "testclient", logPath, readyPath;
+  bool setPid = true;
+  bool wmState = false;
+  std::string type;
+  std::vector<WindowSpec> specs;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--class" && i + 1 < argc) className = argv[++i];
+    else if (a == "--instance" && i + 1 < argc) instance = argv[++i];
+    else if (a == "--no-pid") setPid = false;
+    else if (a == "--wm-state") wmState = true;
+    else if (a == "--type" && i + 1 < argc) type = argv[++i];
+    else if (a == "--log" && i + 1 < argc) logPath = argv[++i];
+    else if (a == "--ready" && i + 1 < argc) readyPath = argv[++i];
+    else if (a == "--window" && i + 7 < argc) {
+      specs.push_back({argv[i + 1], std::atoi(argv[i + 2]), std::atoi(argv[i + 3]),
+                       std::atoi(argv[i + 4]), std::atoi(argv[i + 5]), rgb(argv[i + 6]),
+                       rgb(argv[i + 7])});
+      i += 7;
+    } else {
+      std::fprintf(stderr, "corvane_x_client: bad argument %s\n", a.c_str());
+      return 2;
+    }
+  }
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return 1;
+  FILE* log = logPath.empty() ? nullptr : std::fopen(logPath.c_str(), "a");
+  const Window root = DefaultRootWindow(d);
+  const Atom netWmName = XInternAtom(d, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  const Atom netWmPid = XInternAtom(d, "_NET_WM_PID", False);
+  const long pid = getpid();
+
+  size_t mapped = 0;
+  for (const WindowSpec& s : specs) {
+    XSetWindowAttributes a{};
+    a.background_pixel = s.left;
+    a.event_mask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    const Window w = XCreateWindow(d, root, s.x, s.y, static_cast<unsigned>(s.width),
+                                   static_cast<unsigned>(s.height), 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWBackPixel | CWEventMask, &a);
+    // The right half: a child window of the other colour, which passes its events up.
+    XSetWindowAttributes c{};
+    c.background_pixel = s.right;
+    XCreateWindow(d, w, s.width / 2, 0, static_cast<unsigned>(s.width - s.width / 2),
+                  static_cast<unsigned>(s.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                  CWBackPixel, &c);
+    XMapSubwindows(d, w);
+    XStoreName(d, w, s.title.c_str());
+    XChangeProperty(d, w, netWmName, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(s.title.data()),
+                    static_cast<int>(s.title.size()));
+    if (setPid) {
+      XChangeProperty(d, w, netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&pid), 1);
+    }
+    if (!type.empty()) {
+      const Atom value = XInternAtom(d, ("_NET_WM_WINDOW_TYPE_" + type).c_str(), False);
+      XChangeProperty(d, w, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+    }
+    if (wmState) {
+      const Atom state = XInternAtom(d, "WM_STATE", False);
+      const long value[2] = {NormalState, None};
+      XChangeProperty(d, w, state, state, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(value), 2);
+    }
+    XClassHint hint{instance.data(), className.data()};
+    XSetClassHint(d, w, &hint);
+    // The client area exactly where asked: the frame goes around it.
+    XSizeHints size{};
+    size.flags = USPosition | USSize | PWinGravity;
+    size.x = s.x;
+    size.y = s.y;
+    size.width = s.width;
+    size.height = s.height;
+    size.win_gravity = StaticGravity;
+    XSetWMNormalHints(d, w, &size);
+    XWMHints wm{};
+    wm.flags = InputHint;
+    wm.input = True;
+    XSetWMHints(d, w, &wm);
+    XMapWindow(d, w);
+  }
+  XFlush(d);
+
+  while (true) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == MapNotify && ++mapped == specs.size() && !readyPath.empty()) {
+      std::fclose(std::fopen(readyPath.c_str(), "w"));
+    } else if (e.type == MappingNotify) {
+      XRefreshKeyboardMapping(&e.xmapping);
+    } else if (e.type == KeyPress && log) {
+      // The key's symbols read from the server as it is handled, not from Xlib's cache, which
+      // may predate a mapping changed just before the press.
+      int perCode = 0;
+      KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(e.xkey.keycode), 1, &perCode);
+      KeySym keysym = syms && perCode > 0 ? syms[0] : NoSymbol;
+      if ((e.xkey.state & ShiftMask) && syms) {
+        KeySym lower = NoSymbol, upper = NoSymbol;
+        XConvertCase(keysym, &lower, &upper);
+        keysym = perCode > 1 && syms[1] != NoSymbol ? syms[1] : upper;
+      }
+      if (syms) XFree(syms);
+      std::fprintf(log, "key %lx %x\n", keysym, e.xkey.state);
+      std::fflush(log);
+    } else if ((e.type == ButtonPress || e.type == ButtonRelease) && log) {
+      std::fprintf(log, "button %u %s\n", e.xbutton.button,
+                   e.type == ButtonPress ? "press" : "release");
+      std::fflush(log);
+    }
+  }
+}

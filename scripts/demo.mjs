@@ -3,7 +3,7 @@
 // mirrored phone and aim its relative pointer at an app icon the way an AI app does it (nudge,
 // capture, look, correct) and tap it. Prints every request as it crosses the pipe and every
 // result as the client received it, and saves each capture as a PNG.
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import pngjs from 'pngjs';
@@ -53,7 +53,7 @@ const saved = [];
 async function capture(label) {
   const { text, image } = await callWithImage('capture_window');
   const bytes = Buffer.from(image.data, 'base64');
-  const path = join(shots, `${String(saved.length + 1).padStart(2, '0')}-${label}.png`);
+  const path = join(shots, `phone-${String(saved.length + 1).padStart(2, '0')}-${label}.png`);
   writeFileSync(path, bytes);
   saved.push(path);
   const scale = Number(/Capture scale is ([0-9.]+)/.exec(text)[1]);
@@ -91,8 +91,8 @@ try {
 
   // The mirrored phone: its pointer is relative, so it is aimed in a loop of nudge, capture,
   // correct, with the gain the last nudge showed.
-  rmSync(shots, { recursive: true, force: true });
   mkdirSync(shots, { recursive: true });
+  for (const name of readdirSync(shots)) if (name.startsWith('phone-')) rmSync(join(shots, name));
   await call('select_window', { app: 'Corvane', title_contains: 'iPhone' });
   await call('mouse_mode', { turn: 'read' });
   const target = centreOf(await capture('home-screen'), NOTES_ICON);

@@ -12,8 +12,10 @@ APT_PACKAGES=(
   libxres-dev openbox x11-utils xterm
   qt6-base-dev
   libxcb1-dev
+  scrot maim imagemagick xdotool
   clang libclang-rt-14-dev
 )
+# scrot, maim, imagemagick (import) and xdotool: the X11 benchmarks' comparisons only.
 # The machine's Node.js ships its own npm; Debian's npm package conflicts with it.
 command -v npm >/dev/null || APT_PACKAGES+=(nodejs npm)
 

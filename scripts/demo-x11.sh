@@ -28,7 +28,8 @@ openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 sleep 0.5  # openbox names itself a moment before it manages new windows
-xterm -T "corvane demo" -geometry 80x24+40+40 >/dev/null 2>&1 &
+# The xterm runs cat rather than a shell: typed lines are shown back, never run as commands.
+xterm -T "corvane demo" -geometry 80x24+40+40 -e cat >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '0x' && break; sleep 0.1; done
 

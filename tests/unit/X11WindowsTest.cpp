@@ -151,5 +151,12 @@ TEST_F(X11Windows, AFrozenServerCostsOneCallItsTimeOutThenTheConnectionIsLost) {
   EXPECT_FALSE(c.platform->events().postToSystem(Event::keyDown(0)));
 }
 
+TEST_F(X11Windows, AFrozenServerAtStartUpCostsTheTimeOutAndSaysSo) {
+  desktop.freezeServer();
+  const Connection c = x11::connect({{"DISPLAY", desktop.display()}}, 0.2);
+  EXPECT_FALSE(c.platform);
+  EXPECT_EQ(c.reason, "the X server at DISPLAY=" + desktop.display() + " did not answer within 1 s");
+}
+
 }  // namespace
 }  // namespace corvane

@@ -10,7 +10,12 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 namespace corvane::x11 {
 namespace {
@@ -37,13 +42,53 @@ std::uint64_t errorsOf(Display* display) {
 // Called before the exit handler; the exit handler decides what happens, so say nothing here.
 int quietIOError(Display*) { return 0; }
 
+// XOpenDisplay waits for the server's greeting without a time-out, so a wedged server would
+// hold start-up for ever. It runs on a thread of its own; when the wait runs out, that thread
+// is left behind and closes the display itself should the greeting ever come.
+struct PendingOpen {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  bool abandoned = false;
+  Display* display = nullptr;
+};
+
+std::optional<Display*> openWithin(const std::string& name, double seconds) {
+  auto pending = std::make_shared<PendingOpen>();
+  std::thread([pending, name] {
+    Display* display = XOpenDisplay(name.c_str());
+    const std::lock_guard lock(pending->mutex);
+    if (pending->abandoned) {
+      if (display) XCloseDisplay(display);
+      return;
+    }
+    pending->display = display;
+    pending->finished = true;
+    pending->done.notify_one();
+  }).detach();
+  std::unique_lock lock(pending->mutex);
+  const bool finished = pending->done.wait_for(
+      lock, std::chrono::duration<double>(seconds), [&] { return pending->finished; });
+  if (!finished) {
+    pending->abandoned = true;
+    return std::nullopt;
+  }
+  return pending->display;
+}
+
 }  // namespace
 
 std::unique_ptr<X11Connection> X11Connection::open(const std::string& displayName,
                                                    std::string& reason, double callTimeout) {
   XSetErrorHandler(countError);
   XSetIOErrorHandler(quietIOError);
-  Display* display = XOpenDisplay(displayName.c_str());
+  const std::optional<Display*> opened = openWithin(displayName, callTimeout);
+  if (!opened) {
+    reason = "the X server at DISPLAY=" + displayName + " did not answer within " +
+             std::to_string(static_cast<int>(std::ceil(callTimeout))) + " s";
+    return nullptr;
+  }
+  Display* display = *opened;
   if (!display) {
     reason = "the X server at DISPLAY=" + displayName + " does not answer";
     return nullptr;

@@ -18,12 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(X11Pixels, BgrxRowsBecomeRgbaWithFullAlphaAndThePaddingSkipped) {
+TEST(X11Pixels, BgrxRowsBecomeRgbWithThePaddingSkipped) {
   // Two pixels a row, rows padded to 12 bytes.
   const std::uint8_t bgrx[] = {1, 2, 3, 0, 4, 5, 6, 0, 9, 9, 9, 9,
                                7, 8, 9, 0, 10, 11, 12, 0, 9, 9, 9, 9};
-  const std::vector<std::uint8_t> expected{3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255, 12, 11, 10, 255};
-  EXPECT_EQ(x11::bgrxToRgba(bgrx, 2, 2, 12), expected);
+  const std::vector<std::uint8_t> expected{3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10};
+  EXPECT_EQ(x11::bgrxToRgb(bgrx, 2, 2, 12), expected);
 }
 
 class X11CaptureTest : public ::testing::Test {

@@ -14,20 +14,19 @@
 
 namespace corvane::x11 {
 
-std::vector<std::uint8_t> bgrxToRgba(const std::uint8_t* pixels, std::uint32_t width,
+std::vector<std::uint8_t> bgrxToRgb(const std::uint8_t* pixels, std::uint32_t width,
                                      std::uint32_t height, std::size_t stride) {
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
-  std::uint8_t* out = rgba.data();
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+  std::uint8_t* out = rgb.data();
   for (std::uint32_t row = 0; row < height; ++row) {
     const std::uint8_t* in = pixels + row * stride;
-    for (std::uint32_t col = 0; col < width; ++col, in += 4, out += 4) {
+    for (std::uint32_t col = 0; col < width; ++col, in += 4, out += 3) {
       out[0] = in[2];
       out[1] = in[1];
       out[2] = in[0];
-      out[3] = 0xff;
     }
   }
-  return rgba;
+  return rgb;
 }
 
 X11Capture::~X11Capture() { releaseShared(); }
@@ -86,20 +85,20 @@ std::optional<std::vector<std::uint8_t>> X11Capture::grab(int x, int y, unsigned
     x_.clearErrors();
     if (XShmGetImage(d, x_.root(), shared, x, y, AllPlanes) && x_.syncOk() &&
         shared->bits_per_pixel == 32) {
-      return bgrxToRgba(reinterpret_cast<const std::uint8_t*>(shared->data), width, height,
+      return bgrxToRgb(reinterpret_cast<const std::uint8_t*>(shared->data), width, height,
                         static_cast<std::size_t>(shared->bytes_per_line));
     }
   }
   x_.clearErrors();
   XImage* image = XGetImage(d, x_.root(), x, y, width, height, AllPlanes, ZPixmap);
   if (!image) return std::nullopt;
-  std::optional<std::vector<std::uint8_t>> rgba;
+  std::optional<std::vector<std::uint8_t>> rgb;
   if (image->bits_per_pixel == 32) {
-    rgba = bgrxToRgba(reinterpret_cast<const std::uint8_t*>(image->data), width, height,
+    rgb = bgrxToRgb(reinterpret_cast<const std::uint8_t*>(image->data), width, height,
                       static_cast<std::size_t>(image->bytes_per_line));
   }
   XDestroyImage(image);
-  return rgba;
+  return rgb;
 }
 
 int X11Capture::captureRect(const Rect& rect, const std::string& path) {
@@ -119,11 +118,11 @@ int X11Capture::captureRect(const Rect& rect, const std::string& path) {
   if (visible.width < 1 || visible.height < 1) return CaptureStatus::offScreen;
   const auto width = static_cast<unsigned>(visible.width);
   const auto height = static_cast<unsigned>(visible.height);
-  const auto rgba = grab(static_cast<int>(visible.x), static_cast<int>(visible.y), width, height);
-  if (!rgba) return x_.alive() ? CaptureStatus::grabFailed : CaptureStatus::noServer;
+  const auto rgb = grab(static_cast<int>(visible.x), static_cast<int>(visible.y), width, height);
+  if (!rgb) return x_.alive() ? CaptureStatus::grabFailed : CaptureStatus::noServer;
   std::string png;
   try {
-    png = encodePng(width, height, *rgba);
+    png = encodeRgbPng(width, height, *rgb);
   } catch (const std::exception&) {
     return CaptureStatus::encodeFailed;
   }

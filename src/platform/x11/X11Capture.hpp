@@ -28,8 +28,9 @@ inline constexpr int writeFailed = 6;
 }  // namespace CaptureStatus
 
 // The pixels of an image in the server's 32-bit little-endian layout (B, G, R, X per pixel, rows
-// `stride` bytes apart) as RGBA rows with full alpha.
-std::vector<std::uint8_t> bgrxToRgba(const std::uint8_t* pixels, std::uint32_t width,
+// `stride` bytes apart) as RGB rows: a screen is opaque, and three bytes a pixel are a quarter
+// less to encode.
+std::vector<std::uint8_t> bgrxToRgb(const std::uint8_t* pixels, std::uint32_t width,
                                      std::uint32_t height, std::size_t stride);
 
 class X11Capture final : public Capture {

@@ -4,34 +4,11 @@
 // `cat`, not a shell: what is typed is shown back, never run.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { Client } from '@modelcontextprotocol/sdk/client/index.js';
-import { StdioClientTransport, getDefaultEnvironment } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { callTool, connect, serverEnvironment } from './demo-client.mjs';
 
 const binary = process.argv[2] ?? 'build/corvane-mcp';
-// The client hands the server only a few safe variables; the display and the settings go too.
-const env = getDefaultEnvironment();
-for (const [name, value] of Object.entries(process.env)) {
-  if (name.startsWith('CORVANE_MCP_') || name.startsWith('KEYS_') || name === 'DISPLAY') env[name] = value;
-}
-const transport = new StdioClientTransport({ command: binary, args: [], env, stderr: 'inherit' });
-const send = transport.send.bind(transport);
-transport.send = async (message) => {
-  console.log(`\n-> ${JSON.stringify(message)}`);
-  return send(message);
-};
-const client = new Client({ name: 'corvane-demo-x11', version: '1.0.0' });
-await client.connect(transport);
-console.log(`<- connected to ${client.getServerVersion().name} ${client.getServerVersion().version}`);
-
-async function call(name, args = {}) {
-  const result = await client.callTool({ name, arguments: args });
-  const text = result.content.filter((item) => item.type === 'text').map((item) => item.text).join('\n');
-  const image = result.content.find((item) => item.type === 'image');
-  console.log(`<- ${result.isError ? 'error: ' : ''}${text.replaceAll('\n', '\n   ')}`);
-  if (image) console.log(`<- [${image.mimeType}, ${Buffer.from(image.data, 'base64').length} bytes]`);
-  if (result.isError) throw new Error(`${name} failed`);
-  return { text, image };
-}
+const client = await connect(binary, serverEnvironment(['DISPLAY']), 'corvane-demo-x11');
+const call = (name, args) => callTool(client, name, args);
 
 await call('check_access');
 await call('list_windows');

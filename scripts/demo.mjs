@@ -7,51 +7,24 @@ import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSyn
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import pngjs from 'pngjs';
-import { Client } from '@modelcontextprotocol/sdk/client/index.js';
-import { StdioClientTransport, getDefaultEnvironment } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { callTool, connect, serverEnvironment } from './demo-client.mjs';
 
 const binary = process.argv[2] ?? 'build/corvane-mcp';
-// The client hands the server only a few safe variables; the desktop choice and settings go too.
-const env = getDefaultEnvironment();
-for (const [name, value] of Object.entries(process.env)) {
-  if (name.startsWith('CORVANE_MCP_') || name.startsWith('KEYS_')) env[name] = value;
-}
+const env = serverEnvironment();
 // On the simulated desktop, its journal shows afterwards what the editor received.
 const scratch = mkdtempSync(join(tmpdir(), 'corvane-demo-'));
 if (env.CORVANE_MCP_PLATFORM === 'sim' && !env.CORVANE_MCP_SIM_JOURNAL) {
   env.CORVANE_MCP_SIM_JOURNAL = join(scratch, 'journal.jsonl');
 }
-const transport = new StdioClientTransport({ command: binary, args: [], env, stderr: 'inherit' });
+const client = await connect(binary, env, 'corvane-demo');
 
-const send = transport.send.bind(transport);
-transport.send = async (message) => {
-  console.log(`\n-> ${JSON.stringify(message)}`);
-  return send(message);
-};
-const client = new Client({ name: 'corvane-demo', version: '1.0.0' });
-await client.connect(transport);
-console.log(`<- connected to ${client.getServerVersion().name} ${client.getServerVersion().version}`);
-
-// Calls a tool and prints its result; a tool error ends the demo. Returns the result's text
-// and its image, if any.
-async function callWithImage(name, args = {}) {
-  const result = await client.callTool({ name, arguments: args });
-  const text = result.content.filter((item) => item.type === 'text').map((item) => item.text).join('\n');
-  const image = result.content.find((item) => item.type === 'image');
-  console.log(`<- ${result.isError ? 'error: ' : ''}${text.replaceAll('\n', '\n   ')}`);
-  if (image) console.log(`<- [${image.mimeType}, ${Buffer.from(image.data, 'base64').length} bytes]`);
-  if (result.isError) throw new Error(`${name} failed`);
-  return { text, image };
-}
-async function call(name, args = {}) {
-  return (await callWithImage(name, args)).text;
-}
+const call = async (name, args) => (await callTool(client, name, args)).text;
 
 // Captures the selected window, saves the PNG and returns its pixels and the capture scale.
 const shots = resolve('demo-shots');
 const saved = [];
 async function capture(label) {
-  const { text, image } = await callWithImage('capture_window');
+  const { text, image } = await callTool(client, 'capture_window');
   const bytes = Buffer.from(image.data, 'base64');
   const path = join(shots, `phone-${String(saved.length + 1).padStart(2, '0')}-${label}.png`);
   writeFileSync(path, bytes);

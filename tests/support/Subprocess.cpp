@@ -1,4 +1,5 @@
 #include "Subprocess.hpp"
+#include "SpawnDefaults.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -51,15 +52,9 @@ Subprocess::Subprocess(std::vector<std::string> argv,
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 
-  // The child starts with default signal handling and an empty mask, whatever the test runner has.
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  useDefaultSignals(attr);
 
   std::map<std::string, std::string> merged;
   for (char** e = environ; e && *e; ++e) {

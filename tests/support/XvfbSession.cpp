@@ -1,4 +1,5 @@
 #include "XvfbSession.hpp"
+#include "SpawnDefaults.hpp"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -44,22 +45,17 @@ std::vector<std::string> environmentFor(const std::string& display) {
   return env;
 }
 
-pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            int keepFd = -1) {
+// The program's descriptors stay open across the spawn unless marked close-on-exec, so Xvfb
+// inherits the pipe it writes its display number to.
+pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  (void)keepFd;  // inherited as it is: it is not close-on-exec
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  useDefaultSignals(attr);
   std::vector<char*> args, envp;
   std::vector<std::string> a = argv, e = env;
   for (auto& s : a) args.push_back(s.data());
@@ -133,7 +129,7 @@ XvfbSession::XvfbSession(bool windowManager, std::vector<std::string> serverArgu
   std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
                                 "1280x1024x24", "-nolisten", "tcp", "-noreset"};
   argv.insert(argv.end(), serverArguments.begin(), serverArguments.end());
-  server_ = start(argv, environmentFor(""), pipeFds[1]);
+  server_ = start(argv, environmentFor(""));
   close(pipeFds[1]);
   const auto display = server_ > 0 ? readDisplayNumber(pipeFds[0], 10) : std::nullopt;
   close(pipeFds[0]);

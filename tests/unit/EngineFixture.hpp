@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -189,6 +190,17 @@ class EngineFixture : public ::testing::Test {
   bool logged(const std::string& line) const {
     return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
   }
+
+  // The message of the ToolError `action` throws; a test failure when it throws none.
+  static std::string failure(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const ToolError& e) {
+      return e.message();
+    }
+    ADD_FAILURE() << "no ToolError";
+    return "";
+  }
 };
 
 // The same desktop behind a server with every tool registered, driven through MCPServer::handle.
@@ -201,6 +213,17 @@ class ToolFixture : public EngineFixture {
     EngineFixture::start();
     registerTools(server, [this]() -> Engine& { return *engine; });
   }
+
+  // Lists the desktop and selects one window; the journal (from `from`) and the log are read
+  // from there on.
+  void startWith(const char* windowId) {
+    start();
+    ok("list_windows");
+    ok("select_window", JSON::object({{"window_id", windowId}}));
+    from = mark();
+    logLines.clear();
+  }
+  size_t from = 0;
 
   struct Outcome {
     std::string text;

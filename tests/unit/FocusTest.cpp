@@ -33,16 +33,6 @@ class Focus : public EngineFixture {
   std::vector<double> frontmostRequests(size_t from = 0) {
     return timesOf("axSet", "attribute", "AXFrontmost", from);
   }
-
-  std::string failure(std::function<void()> action) {
-    try {
-      action();
-    } catch (const ToolError& e) {
-      return e.message();
-    }
-    ADD_FAILURE() << "no ToolError";
-    return "";
-  }
 };
 
 TEST_F(Focus, ConfirmedAtOnceCostsOnlyTheSettlePause) {

@@ -14,16 +14,8 @@ class KeyboardTools : public ToolFixture {
  protected:
   void SetUp() override { scenario = sim::demoScenario(); }
 
-  // Lists the desktop (w1 editor, w2 phone, w3 the mirroring app's settings) and selects one;
-  // the journal and log are then read from that point on.
-  void startWith(const char* windowId) {
-    start();
-    ok("list_windows");
-    ok("select_window", JSON::object({{"window_id", windowId}}));
-    from = mark();
-    logLines.clear();
-  }
-
+  // On the demo desktop startWith's ids are w1 the editor, w2 the phone, w3 the mirroring app's
+  // settings.
   std::vector<Posted> sent() { return posted(from); }
 
   // Seconds between the first and the last event posted since `from`.
@@ -31,8 +23,6 @@ class KeyboardTools : public ToolFixture {
     const auto all = lines("post", from);
     return all.empty() ? 0 : all.back().find("t")->asNumber() - all.front().find("t")->asNumber();
   }
-
-  size_t from = 0;
 };
 
 TEST_F(KeyboardTools, TypingSendsKeysWithShiftAndReturn) {

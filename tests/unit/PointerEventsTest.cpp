@@ -35,16 +35,6 @@ class PointerEvents : public EngineFixture {
     for (const MousePost& p : posts) out.emplace_back(p.dx.value_or(99999), p.dy.value_or(99999));
     return out;
   }
-
-  std::string failure(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const ToolError& e) {
-      return e.message();
-    }
-    ADD_FAILURE() << "no ToolError";
-    return "";
-  }
 };
 
 TEST(PointerButtons, NamesAreTrimmedLowercasedAndLeftByDefault) {

@@ -25,15 +25,6 @@ class PointerTools : public ToolFixture {
  protected:
   void SetUp() override { scenario = sim::demoScenario(); }
 
-  // Lists the desktop and selects one window; the journal and log are read from there on.
-  void startWith(const char* windowId) {
-    start();
-    ok("list_windows");
-    ok("select_window", JSON::object({{"window_id", windowId}}));
-    from = mark();
-    logLines.clear();
-  }
-
   // Events posted in all once `windowId` is selected, counted on a first run of the same desktop
   // so that a timeline action can be placed inside the next command.
   std::int64_t eventsBeforeCommand(const char* windowId) {
@@ -55,8 +46,6 @@ class PointerTools : public ToolFixture {
   }
 
   static Point at(const MousePost& p) { return {p.x.value_or(-1), p.y.value_or(-1)}; }
-
-  size_t from = 0;
 };
 
 // ---- Refusals before any window is touched ----

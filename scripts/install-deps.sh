@@ -9,7 +9,7 @@ APT_PACKAGES=(
   nlohmann-json3-dev libtomlplusplus-dev libutf8proc-dev libspng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxtst-dev libxrandr-dev xvfb
-  libxres-dev openbox x11-utils xterm
+  libxext-dev libxres-dev openbox x11-utils xterm
   qt6-base-dev
   libxcb1-dev
   scrot maim imagemagick xdotool

@@ -1,8 +1,5 @@
 #include "base/ExecutablePath.hpp"
 
-#include <cstdlib>
-#include <memory>
-
 namespace corvane {
 namespace {
 
@@ -14,12 +11,7 @@ std::string& programArgument() {
 }  // namespace
 
 std::string executablePath(std::string_view argv0) {
-#if defined(__linux__)
-  // Linux names the running image under /proc.
-  std::unique_ptr<char, decltype(&std::free)> resolved(realpath("/proc/self/exe", nullptr),
-                                                       &std::free);
-  if (resolved) return std::string(resolved.get());
-#endif
+  if (auto path = systemExecutablePath()) return *path;
   return std::string(argv0);
 }
 

@@ -12,6 +12,10 @@ class Desktop {
   virtual bool setPasteboardText(const std::string& text) = 0;
   // Opens a URL with the system's handler (a settings pane, a web page).
   virtual bool openURL(const std::string& url) = 0;
+  // Shows this process as an ordinary app (a Dock icon and a menu bar) from now on: the setup
+  // window calls it, since the app bundle starts as a background agent. Nothing to do where
+  // every windowed process is an ordinary app.
+  virtual void becomeRegularApp() {}
 };
 
 }  // namespace corvane

@@ -11,6 +11,9 @@
 #ifdef CORVANE_HAS_X11
 #include "platform/x11/X11Backend.hpp"
 #endif
+#ifdef CORVANE_HAS_MACOS
+#include "platform/macos/MacBackend.hpp"
+#endif
 
 namespace corvane {
 namespace {
@@ -44,7 +47,9 @@ std::unique_ptr<Platform> makeSimulatedDesktop(const Environment& env, const std
 
 // The real desktop backends of this build, in probing order, each only in the builds that
 // have it.
-#ifdef CORVANE_HAS_X11
+#if defined(CORVANE_HAS_MACOS)
+constexpr std::array<DesktopBackend, 1> DESKTOP_BACKENDS{{{"macos", macos::connect}}};
+#elif defined(CORVANE_HAS_X11)
 constexpr std::array<DesktopBackend, 1> DESKTOP_BACKENDS{{{"x11", x11::connect}}};
 #else
 constexpr std::array<DesktopBackend, 0> DESKTOP_BACKENDS{};

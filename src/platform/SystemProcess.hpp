@@ -1,6 +1,7 @@
 #pragma once
-// Process services of the operating system, the same for every desktop backend on it. One
-// implementation per operating system (linux/LinuxProcess.cpp).
+// Process services of the operating system, the same for every desktop backend on it. Spawning
+// and the signal set are POSIX (SystemProcess.cpp); the rest has one implementation per
+// operating system (linux/LinuxProcess.cpp, macos/MacProcess.cpp).
 
 #include <signal.h>
 #include <spawn.h>
@@ -19,6 +20,9 @@ namespace corvane::os {
 // parent passes on to its copy.
 sigset_t terminationSignals();
 
+// `path` made absolute with every symbolic link resolved; none when it does not exist.
+std::optional<std::string> resolvedPath(const std::string& path);
+
 // The executable path of a running process, or none (no such process, or not ours to read).
 std::optional<std::string> pidPath(Pid pid);
 
@@ -27,12 +31,19 @@ std::optional<std::string> pidPath(Pid pid);
 // close-on-exec; it starts with no signal blocked and the default action for SIGTERM, SIGINT,
 // SIGHUP and SIGPIPE, whatever the calling thread blocks or ignores (a parent that forwards
 // signals blocks them before the spawn so that none is lost). `configure` adds a backend's own
-// attributes and returns 0 or an error number, which then becomes the result's error.
+// attributes and returns 0 or an error number, which then becomes the result's error;
+// `fileActions`, when given, rearrange the child's descriptors.
 SpawnResult spawnProgram(const std::string& path, const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment,
-                         const std::function<int(posix_spawnattr_t&)>& configure = {});
+                         const std::function<int(posix_spawnattr_t&)>& configure = {},
+                         const posix_spawn_file_actions_t* fileActions = nullptr);
+
+// The per-user directory for temporary files, always ending with "/". Linux: TMPDIR when it
+// names a directory, else /tmp. macOS: the user's private temporary directory, or the same as
+// Linux when the system names none.
+std::string temporaryDirectory();
 
 // TMPDIR when it names a directory, else /tmp; always ending with "/".
-std::string temporaryDirectory();
+std::string temporaryDirectoryFromEnvironment();
 
 }  // namespace corvane::os

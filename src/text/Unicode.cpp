@@ -175,4 +175,26 @@ std::vector<std::string> graphemeClusters(std::string_view text) {
   return clusters;
 }
 
+std::u16string toUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    utf8proc_int32_t cp = 0;
+    auto n = decodeOne(text, cp);
+    if (n == 0) {
+      cp = 0xFFFD;
+      n = 1;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+    if (cp < 0x10000) {
+      out.push_back(static_cast<char16_t>(cp));
+    } else {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    }
+  }
+  return out;
+}
+
 }  // namespace corvane::text

@@ -40,6 +40,10 @@ char32_t toUpper(char32_t scalar);
 // Encodes one scalar as UTF-8.
 std::string encodeScalar(char32_t scalar);
 
+// The UTF-16 code units of `text` (surrogate pairs beyond the Basic Multilingual Plane);
+// malformed bytes become U+FFFD.
+std::u16string toUtf16(std::string_view text);
+
 // The user-perceived characters (extended grapheme clusters) of `text`, in order; malformed bytes
 // become U+FFFD first. A CR LF pair is one cluster.
 std::vector<std::string> graphemeClusters(std::string_view text);

@@ -103,15 +103,6 @@ std::optional<std::string> readDisplayNumber(int fd, double seconds) {
 
 std::string xClientPath() { return CORVANE_X_CLIENT; }
 
-bool eventually(double seconds, const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 XvfbSession::XvfbSession(bool windowManager, std::vector<std::string> serverArguments) {
   if (!onPath("Xvfb") || (windowManager && !onPath("openbox"))) {
     installed_ = false;

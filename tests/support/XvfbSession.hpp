@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Eventually.hpp"
+
 namespace corvane::testing {
 
 // The test X client (tests/support/XClientMain.cpp), built next to the tests.
@@ -52,9 +54,5 @@ class XvfbSession {
   pid_t server_ = -1;
   std::vector<pid_t> children_;
 };
-
-// Polls `condition` every 10 ms for at most `seconds` of real time: for real processes, which
-// take their own time to start and answer.
-bool eventually(double seconds, const std::function<bool()>& condition);
 
 }  // namespace corvane::testing

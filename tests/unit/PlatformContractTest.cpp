@@ -1,7 +1,8 @@
 // The contract every platform backend keeps, whatever desktop it drives. Each backend provides
 // a prepared desktop (one regular app with one ordinary window, not in front, and a pid that
-// belongs to nobody) and runs the same cases: the simulated desktop, and X11 under a private
-// Xvfb with openbox and X clients of the test's own.
+// belongs to nobody) and runs the same cases: the simulated desktop, X11 under a private Xvfb
+// with openbox and X clients of the test's own, and on a Mac the user's desktop with an AppKit
+// client of the test's own.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,6 +20,10 @@
 #ifdef CORVANE_HAS_X11
 #include "XvfbSession.hpp"
 #include "platform/x11/X11Backend.hpp"
+#endif
+#ifdef CORVANE_HAS_MACOS
+#include "MacSession.hpp"
+#include "platform/macos/MacBackend.hpp"
 #endif
 
 namespace corvane {
@@ -95,10 +100,58 @@ ContractDesktop x11Desktop() {
   return d;
 }
 
-const Backend BACKENDS[] = {{"sim", simulatedDesktop}, {"x11", x11Desktop}};
-#else
-const Backend BACKENDS[] = {{"sim", simulatedDesktop}};
 #endif
+
+#ifdef CORVANE_HAS_MACOS
+// The user's own desktop: two client apps of ours, the contract app first and one in front of
+// it. Accessibility must be granted to whatever runs the tests (the terminal); without it the
+// cases skip and say so.
+ContractDesktop macDesktop() {
+  ContractDesktop d;
+  Connection connection = macos::connect({});
+  d.notInstalled = true;  // nothing here is a failure of the backend: the cases skip
+  if (!connection.platform) {
+    d.problem = connection.reason;
+    return d;
+  }
+  if (!connection.platform->accessibility().isTrusted()) {
+    d.problem = "Accessibility is not granted to the process running the tests (System Settings "
+                "> Privacy & Security > Accessibility: add the terminal)";
+    return d;
+  }
+  auto session = std::make_shared<testing::MacSession>();
+  d.session = session;
+  d.notInstalled = false;
+  d.problem = "the test clients did not appear";
+  const Pid app = session->startClient({"--window", "Contract Window", "200", "150", "400", "300",
+                                        "--window", "Second Window", "640", "150", "200", "100"});
+  if (app <= 0) return d;
+  if (session->startClient({"--activate", "--window", "In Front", "0", "60", "300", "200"}) <= 0)
+    return d;
+  Platform& platform = *connection.platform;
+  const Element appElement = platform.accessibility().applicationElement(app);
+  testing::eventually(10, [&] {
+    return axAs<bool>(platform.accessibility().attribute(appElement, "AXFrontmost")) == false;
+  });
+  d.platform = std::move(connection.platform);
+  d.appPid = app;
+  d.appName = testing::MacSession::clientName();
+  d.windowTitle = "Contract Window";
+  d.windowFrame = {200, 150, 400, 300};
+  d.nobody = 0x7ffffff0;
+  return d;
+}
+#endif
+
+const Backend BACKENDS[] = {
+    {"sim", simulatedDesktop},
+#ifdef CORVANE_HAS_X11
+    {"x11", x11Desktop},
+#endif
+#ifdef CORVANE_HAS_MACOS
+    {"macos", macDesktop},
+#endif
+};
 
 class PlatformContract : public ::testing::TestWithParam<Backend> {
  protected:

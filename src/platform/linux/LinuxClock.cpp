@@ -1,7 +1,5 @@
 #include "platform/SystemClock.hpp"
 
-#include <chrono>
-#include <cmath>
 #include <ctime>
 
 namespace corvane {
@@ -10,26 +8,6 @@ double SystemClock::uptime() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-void SystemClock::sleep(double seconds) {
-  if (!(seconds > 0) || !std::isfinite(seconds)) return;
-  // An absolute deadline on the steady clock: wake-ups that come early (signals, spurious ones)
-  // do not stretch the pause.
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(seconds));
-  std::unique_lock<std::mutex> held(mutex_);
-  wake_.wait_until(held, deadline, [this] { return interrupted_.load(); });
-}
-
-void SystemClock::interrupt() {
-  {
-    // Set under the mutex, so a sleeper between its check and its wait cannot miss it.
-    std::lock_guard<std::mutex> held(mutex_);
-    interrupted_.store(true);
-  }
-  wake_.notify_all();
 }
 
 }  // namespace corvane

@@ -33,6 +33,9 @@ extern "C" __attribute__((visibility("default"))) int corvane_setup_run(
   QApplication app(argc, call->argv);
   QApplication::setApplicationName("CorvaneMCP");
   QApplication::setQuitOnLastWindowClosed(true);
+  // The app bundle starts as a background agent (a server must not show in the Dock); the
+  // setup window is an ordinary app with a Dock icon and a menu bar.
+  call->platform->desktop().becomeRegularApp();
   setupui::SetupPlatform platform(*call->platform);
   setupui::SetupAppDelegate delegate(platform);
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });

@@ -1,6 +1,8 @@
 #include "setup/qt/DisplayCheck.hpp"
 
+#ifndef __APPLE__
 #include <xcb/xcb.h>
+#endif
 
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -8,6 +10,12 @@
 #include <cstdlib>
 
 namespace corvane::setupui {
+
+#ifdef __APPLE__
+// A Mac draws through its window server, which the process reaches whenever it runs in the
+// user's session; there is no display to name.
+std::optional<std::string> missingDisplay() { return std::nullopt; }
+#else
 namespace {
 
 std::string variable(const char* name) {
@@ -49,6 +57,7 @@ std::optional<std::string> missingDisplay() {
   if (platform == "wayland" && variable("WAYLAND_DISPLAY").empty()) return "WAYLAND_DISPLAY is not set";
   return std::nullopt;
 }
+#endif
 
 std::string noDisplayLine(const std::string& why) {
   return "corvane-mcp: the setup window needs a display, and there is none (" + why +

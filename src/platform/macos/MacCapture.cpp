@@ -1,0 +1,93 @@
+#include "platform/macos/MacCapture.hpp"
+
+#include <ApplicationServices/ApplicationServices.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+#include "base/Environment.hpp"
+#include "platform/SystemProcess.hpp"
+#include "platform/macos/portable/ScreencaptureCommand.hpp"
+
+namespace corvane::macos {
+namespace {
+
+// A pipe whose ends close with the scope; both ends are close-on-exec, so the child keeps only
+// the copies its file actions make.
+class Pipe {
+ public:
+  Pipe() {
+    if (pipe(fds_.data()) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+    for (const int fd : fds_) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  ~Pipe() {
+    for (const int fd : fds_) close(fd);
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  int writeEnd() const { return fds_[1]; }
+
+ private:
+  std::array<int, 2> fds_{};
+};
+
+class FileActions {
+ public:
+  FileActions() { posix_spawn_file_actions_init(&actions_); }
+  ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+};
+
+std::vector<std::string> environmentEntries() {
+  std::vector<std::string> entries;
+  for (const auto& [name, value] : environmentSnapshot()) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+int exitStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+bool MacCapture::screenCaptureGranted() { return CGPreflightScreenCaptureAccess(); }
+
+void MacCapture::requestScreenCapture() { CGRequestScreenCaptureAccess(); }
+
+std::string MacCapture::temporaryDirectory() { return os::temporaryDirectory(); }
+
+int MacCapture::captureRect(const Rect& rect, const std::string& path) {
+  const std::vector<std::string> argv = screencaptureArguments(rect, path);
+  // Output and errors go into pipes of their own that nobody reads: the command says little,
+  // and nothing of it belongs on our standard output, which carries the protocol.
+  Pipe out;
+  Pipe err;
+  FileActions actions;
+  posix_spawn_file_actions_adddup2(actions.get(), out.writeEnd(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(actions.get(), err.writeEnd(), STDERR_FILENO);
+  const SpawnResult started = os::spawnProgram(argv.front(), argv, environmentEntries(), {},
+                                               actions.get());
+  if (started.error != 0) {
+    throw std::system_error(started.error, std::generic_category(),
+                            std::string("cannot start ") + SCREENCAPTURE_PATH);
+  }
+  int status = 0;
+  while (waitpid(started.pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return exitStatus(status);
+}
+
+}  // namespace corvane::macos

@@ -1,0 +1,16 @@
+#pragma once
+// Screen capture through the system's screencapture command, and the Screen Recording grant.
+
+#include "platform/Capture.hpp"
+
+namespace corvane::macos {
+
+class MacCapture final : public Capture {
+ public:
+  bool screenCaptureGranted() override;
+  void requestScreenCapture() override;
+  std::string temporaryDirectory() override;
+  int captureRect(const Rect& rect, const std::string& path) override;
+};
+
+}  // namespace corvane::macos

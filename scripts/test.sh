@@ -4,6 +4,10 @@
 # minute of each fuzz target (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# A Mac runs what only a Mac can answer (docs/macos.md).
+if [[ "$(uname -s)" == Darwin ]]; then
+  exec bash scripts/test-macos.sh "$@"
+fi
 bash scripts/install-deps.sh
 cmake -S . -B build-test -G Ninja -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=ON >/dev/null
 ninja -C build-test

@@ -2,13 +2,27 @@
 
 #include <string_view>
 
+#ifdef __APPLE__
+// On a Mac only a complete program sees `environ`; the setup window's module is a loadable
+// bundle, so it asks the C library for the block.
+#include <crt_externs.h>
+#else
 extern char** environ;
+#endif
 
 namespace corvane {
 
+char** environmentBlock() {
+#ifdef __APPLE__
+  return *_NSGetEnviron();
+#else
+  return environ;
+#endif
+}
+
 Environment environmentSnapshot() {
   Environment env;
-  for (char** entry = environ; entry && *entry; ++entry) {
+  for (char** entry = environmentBlock(); entry && *entry; ++entry) {
     const std::string_view text(*entry);
     const size_t eq = text.find('=');
     if (eq == std::string_view::npos) continue;

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
-extern char** environ;
+#include "base/Environment.hpp"
 
 namespace corvane {
 namespace {
@@ -66,7 +66,7 @@ ChildResult runCollectingOutput(const std::string& executable,
 
   pid_t pid = -1;
   const int spawnError = posix_spawn(&pid, executable.c_str(), &setup.actions, &setup.attributes,
-                                     argv.data(), environ);
+                                     argv.data(), environmentBlock());
   close(pipeFds[1]);
   if (spawnError != 0) {
     close(pipeFds[0]);

@@ -71,10 +71,12 @@ std::string MacCapture::temporaryDirectory() { return os::temporaryDirectory(); 
 int MacCapture::captureRect(const Rect& rect, const std::string& path) {
   const std::vector<std::string> argv = screencaptureArguments(rect, path);
   // Output and errors go into pipes of their own that nobody reads: the command says little,
-  // and nothing of it belongs on our standard output, which carries the protocol.
+  // and nothing of it belongs on our standard output, which carries the protocol. Its input is
+  // the null device, so it can never take a byte of the client's requests.
   Pipe out;
   Pipe err;
   FileActions actions;
+  posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(actions.get(), out.writeEnd(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(actions.get(), err.writeEnd(), STDERR_FILENO);
   const SpawnResult started = os::spawnProgram(argv.front(), argv, environmentEntries(), {},

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Compiles the macOS backend (src/platform/macos/ and tests/support/Mac*.cpp) on Linux for both
+# Apple targets, against the stand-in declarations in tests/macos/standins/. Syntax only: nothing
+# is linked or run. On a Mac the real build does this job with the real headers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+files=()
+if [[ -d src/platform/macos ]]; then
+  mapfile -t files < <(find src/platform/macos -name '*.cpp' | sort)
+fi
+shopt -s nullglob
+files+=(tests/support/Mac*.cpp)
+if ((${#files[@]} == 0)); then
+  echo "check-macos: no macOS sources to check"
+  exit 0
+fi
+
+# CLANGXX: the compiler CMake found, when ctest runs this.
+cxx=${CLANGXX:-$(command -v clang++ || command -v clang++-14 || true)}
+if [[ -z $cxx ]]; then
+  echo "check-macos: clang++ not found (scripts/install-deps.sh installs it)" >&2
+  exit 1
+fi
+
+# The host's libstdc++ and glibc headers stand in for the Mac's C++ and POSIX headers.
+gcc_version=$(g++ -dumpversion)
+[[ -d /usr/include/c++/$gcc_version ]] || gcc_version=${gcc_version%%.*}
+multiarch=$(g++ -dumpmachine)
+
+flags=(
+  -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror
+  # clang's Apple targets default to libc++, which is not installed: use the host's libstdc++.
+  -nostdinc++
+  # clang predefines __nonnull as a nullability keyword on Apple targets; glibc then leaves its
+  # own __nonnull(params) attribute macro undefined and its declarations do not parse.
+  -U__nonnull
+  # What g++ defines on Linux; libstdc++'s headers expect glibc's GNU declarations.
+  -D_GNU_SOURCE
+  -I src -DCORVANE_HAS_MACOS=1
+)
+
+# Checks every file for one target, stopping at its first failure.
+check_target() {
+  local target=$1 file
+  # The stand-ins first, so that their unistd.h and time.h wrappers win over the host's (they
+  # #include_next it), then libstdc++, then glibc.
+  local -a dirs=(-isystem tests/macos/standins
+                 -isystem "/usr/include/c++/$gcc_version"
+                 -isystem "/usr/include/$multiarch/c++/$gcc_version")
+  # The host's glibc headers are x86_64 ones; for arm64 they need two small fixes.
+  if [[ $target == arm64-* && $multiarch == x86_64-* ]]; then
+    dirs+=(-isystem tests/macos/host-libc-arm64)
+  fi
+  dirs+=(-isystem "/usr/include/$multiarch")
+  for file in "${files[@]}"; do
+    if ! "$cxx" -target "$target" "${flags[@]}" "${dirs[@]}" "$file"; then
+      echo "check-macos: $file does not compile for $target" >&2
+      return 1
+    fi
+  done
+}
+
+# The two targets run side by side, each into its own log so that their errors do not interleave.
+targets=(x86_64-apple-macos13 arm64-apple-macos13)
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+pids=()
+for target in "${targets[@]}"; do
+  check_target "$target" >"$logs/$target" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for i in "${!targets[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    cat "$logs/${targets[$i]}" >&2
+    failed=1
+  fi
+done
+((failed == 0)) || exit 1
+echo "checked ${#files[@]} files for ${#targets[@]} Apple targets"

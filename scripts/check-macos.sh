@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Compiles the macOS backend (src/platform/macos/ and tests/support/Mac*.cpp) on Linux for both
-# Apple targets, against the stand-in declarations in tests/macos/standins/. Syntax only: nothing
-# is linked or run. On a Mac the real build does this job with the real headers.
+# Compiles the macOS backend on Linux for both Apple targets, against the stand-in declarations
+# in tests/macos/standins/: every file of src/platform/macos/, the Mac-only tests and their
+# support, and every other source with a branch of its own for Apple systems (directly or
+# through a header). Syntax only: nothing is linked or run. On a Mac the real build does this
+# job with the real headers. The setup window's Qt files and their tests are left to the Mac build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +12,15 @@ if [[ -d src/platform/macos ]]; then
   mapfile -t files < <(find src/platform/macos -name '*.cpp' | sort)
 fi
 shopt -s nullglob
-files+=(tests/support/Mac*.cpp)
+files+=(tests/support/Mac*.cpp tests/process/Mac*.cpp packaging/macos/*.cpp)
+# Sources that say __APPLE__ or CORVANE_HAS_MACOS, or include a header that does.
+apple='__APPLE__|CORVANE_HAS_MACOS'
+sources() { find src tests -name "$1" -not -path 'src/platform/macos/*' -not -path 'src/setup/qt/*' \
+                 -not -path 'tests/macos/*' -not -path 'tests/window/*' -not -path 'src/platform/x11/*' -not -path 'src/platform/linux/*'; }
+mapfile -t headers < <(sources '*.hpp' | xargs grep -lE "$apple" | xargs -n1 basename)
+pattern=$apple
+for header in "${headers[@]}"; do pattern+="|#include \".*$header\""; done
+mapfile -t -O "${#files[@]}" files < <(sources '*.cpp' | xargs grep -lE "$pattern" | sort)
 if ((${#files[@]} == 0)); then
   echo "check-macos: no macOS sources to check"
   exit 0
@@ -37,7 +47,9 @@ flags=(
   -U__nonnull
   # What g++ defines on Linux; libstdc++'s headers expect glibc's GNU declarations.
   -D_GNU_SOURCE
-  -I src -DCORVANE_HAS_MACOS=1
+  -I src -I tests/support -DCORVANE_HAS_MACOS=1
+  # What the test build defines for the Mac-only tests.
+  -DCORVANE_MAC_CLIENT='"corvane_mac_client"'
 )
 
 # Checks every file for one target, stopping at its first failure.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "Eventually.hpp"
 #include "SimSession.hpp"
 #include "text/Base64.hpp"
 

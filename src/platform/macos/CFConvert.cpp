@@ -27,7 +27,7 @@ std::optional<std::string> utf8(CFTypeRef value) {
 
 std::optional<std::int64_t> int64(CFTypeRef value) {
   if (!value || CFGetTypeID(value) != CFNumberGetTypeID()) return std::nullopt;
-  SInt64 number = 0;
+  std::int64_t number = 0;
   // False when the number is not an integer or does not fit; the value is then not ours.
   if (!CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &number)) {
     return std::nullopt;

@@ -54,14 +54,14 @@ ElementList elementList(CFArrayRef array, float timeout) {
 
 std::optional<AXValue> geometry(AXValueRef value) {
   switch (AXValueGetType(value)) {
-    case kAXValueCGPointType: {
+    case kAXValueTypeCGPoint: {
       CGPoint p{};
-      if (!AXValueGetValue(value, kAXValueCGPointType, &p)) return std::nullopt;
+      if (!AXValueGetValue(value, kAXValueTypeCGPoint, &p)) return std::nullopt;
       return Point{p.x, p.y};
     }
-    case kAXValueCGSizeType: {
+    case kAXValueTypeCGSize: {
       CGSize s{};
-      if (!AXValueGetValue(value, kAXValueCGSizeType, &s)) return std::nullopt;
+      if (!AXValueGetValue(value, kAXValueTypeCGSize, &s)) return std::nullopt;
       return Size{s.width, s.height};
     }
     default:
@@ -81,10 +81,10 @@ CFRef<CFTypeRef> cfValue(const AXValue& value) {
           return CFRef<CFTypeRef>::adopt(cfString(v).release());
         } else if constexpr (std::is_same_v<T, Point>) {
           const CGPoint p{v.x, v.y};
-          return CFRef<CFTypeRef>::adopt(AXValueCreate(kAXValueCGPointType, &p));
+          return CFRef<CFTypeRef>::adopt(AXValueCreate(kAXValueTypeCGPoint, &p));
         } else if constexpr (std::is_same_v<T, Size>) {
           const CGSize s{v.width, v.height};
-          return CFRef<CFTypeRef>::adopt(AXValueCreate(kAXValueCGSizeType, &s));
+          return CFRef<CFTypeRef>::adopt(AXValueCreate(kAXValueTypeCGSize, &s));
         } else {
           return CFRef<CFTypeRef>();
         }

@@ -5,6 +5,7 @@
 // conventions differ between arm64 and x86_64, and a variadic call would be wrong on both.
 // No method used here returns a structure, so objc_msgSend_stret is never needed.
 
+#include <objc/NSObjCRuntime.h>
 #include <objc/message.h>
 #include <objc/runtime.h>
 

@@ -35,13 +35,6 @@ typedef signed char BOOL;
 #define YES ((BOOL)1)
 #define NO ((BOOL)0)
 
-// Apple declares NSInteger and NSUInteger in <objc/NSObjCRuntime.h>, which Foundation's
-// NSObjCRuntime.h includes; they are here because the backend needs no other Foundation type.
-// https://developer.apple.com/documentation/objectivec/nsinteger
-// https://developer.apple.com/documentation/objectivec/nsuinteger
-typedef long NSInteger;
-typedef unsigned long NSUInteger;
-
 // https://developer.apple.com/documentation/objectivec/objc_getclass(_:)
 // https://developer.apple.com/documentation/objectivec/sel_registername(_:)
 id objc_getClass(const char *name);

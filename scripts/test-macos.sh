@@ -25,6 +25,6 @@ cmake -S . -B build-mac -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_WERROR=ON \
 ninja -C build-mac
 
 export CORVANE_MCP_BIN="$PWD/build-mac/corvane-mcp"
-build-mac/tests/unit_tests --gtest_filter='Mac*:PlatformContract*'
+build-mac/tests/unit_tests --gtest_filter='Mac*:*PlatformContract*'
 build-mac/tests/process_tests --gtest_filter='MacTextEditSession*'
 node tests/conformance/run.mjs "$CORVANE_MCP_BIN"

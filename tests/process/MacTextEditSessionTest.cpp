@@ -68,7 +68,7 @@ TEST_F(MacTextEditSession, TypesIntoANewDocumentAndCapturesIt) {
   }
 
   const auto selected = readJSON(call(
-      server, "select_window", JSON::object({{"app", "TextEdit"}, {"title", document}})));
+      server, "select_window", JSON::object({{"app", "TextEdit"}, {"title_contains", document}})));
   ASSERT_TRUE(selected);
   EXPECT_EQ(*selected->find("title"), JSON(document));
 

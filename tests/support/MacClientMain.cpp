@@ -1,11 +1,11 @@
 // A small AppKit app for the tests on a Mac: ordinary titled windows at known frames, made
 // through the Objective-C runtime like the backend's own AppKit calls.
 //
-//   corvane_mac_client [--ready FILE] [--activate] --window TITLE X Y W H ...
+//   corvane_mac_client [--ready FILE] --window TITLE X Y W H ...
 //
 // X Y W H is the whole window (title bar included) in global points, top-left origin, as
-// Accessibility reports it. --activate brings the app to the front once its windows are up.
-// The ready file appears once every window is on screen.
+// Accessibility reports it. The ready file appears once every window is ordered in, just before
+// the app's run loop starts; tests then wait until Accessibility lists the windows.
 
 #include <ApplicationServices/ApplicationServices.h>
 
@@ -19,10 +19,9 @@
 #include "platform/macos/ObjC.hpp"
 #include "platform/macos/portable/MacScreenMath.hpp"
 
+// Inside our namespace: the system's headers declare old global Point, Rect and Size types.
+namespace corvane::macos {
 namespace {
-
-using namespace corvane;
-using namespace corvane::macos;
 
 struct WindowSpec {
   std::string title;
@@ -38,18 +37,13 @@ id nsString(const CFRef<CFStringRef>& string) {
   return reinterpret_cast<id>(const_cast<void*>(static_cast<const void*>(string.get())));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::string readyPath;
-  bool activate = false;
   std::vector<WindowSpec> specs;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--ready" && i + 1 < argc) {
       readyPath = argv[++i];
-    } else if (a == "--activate") {
-      activate = true;
     } else if (a == "--window" && i + 5 < argc) {
       specs.push_back({argv[i + 1],
                        {std::atof(argv[i + 2]), std::atof(argv[i + 3]), std::atof(argv[i + 4]),
@@ -80,8 +74,12 @@ int main(int argc, char** argv) {
     objc::send<void>(window, "orderFront:", static_cast<id>(nullptr));
     windows.push_back(window);
   }
-  if (activate) objc::send<void>(app, "activateIgnoringOtherApps:", static_cast<BOOL>(true));
   if (!readyPath.empty()) std::ofstream(readyPath) << "ready\n";
   objc::send<void>(app, "run");
   return 0;
 }
+
+}  // namespace
+}  // namespace corvane::macos
+
+int main(int argc, char** argv) { return corvane::macos::run(argc, argv); }

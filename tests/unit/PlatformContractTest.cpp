@@ -123,16 +123,25 @@ ContractDesktop macDesktop() {
   d.session = session;
   d.notInstalled = false;
   d.problem = "the test clients did not appear";
+  Platform& platform = *connection.platform;
+  Accessibility& ax = platform.accessibility();
+  // Up once Accessibility lists the windows: the client's run loop answers only after its
+  // ready file is written.
+  const auto windowCount = [&](Pid pid) {
+    const Element app = ax.applicationElement(pid);
+    ax.setMessagingTimeout(app, 1.0);
+    return axAs<ElementList>(ax.attribute(app, "AXWindows")).value_or(ElementList{}).size();
+  };
   const Pid app = session->startClient({"--window", "Contract Window", "200", "150", "400", "300",
                                         "--window", "Second Window", "640", "150", "200", "100"});
-  if (app <= 0) return d;
-  if (session->startClient({"--activate", "--window", "In Front", "0", "60", "300", "200"}) <= 0)
-    return d;
-  Platform& platform = *connection.platform;
-  const Element appElement = platform.accessibility().applicationElement(app);
-  testing::eventually(10, [&] {
-    return axAs<bool>(platform.accessibility().attribute(appElement, "AXFrontmost")) == false;
-  });
+  if (app <= 0 || !testing::eventually(10, [&] { return windowCount(app) == 2; })) return d;
+  const Pid front = session->startClient({"--window", "In Front", "0", "60", "300", "200"});
+  if (front <= 0 || !testing::eventually(10, [&] { return windowCount(front) == 1; })) return d;
+  // Brought forward as the engine does it: a process started from a terminal is not activated
+  // by the system.
+  ax.setAttribute(ax.applicationElement(front), "AXFrontmost", true);
+  const Element appElement = ax.applicationElement(app);
+  testing::eventually(10, [&] { return axAs<bool>(ax.attribute(appElement, "AXFrontmost")) == false; });
   d.platform = std::move(connection.platform);
   d.appPid = app;
   d.appName = testing::MacSession::clientName();
@@ -272,6 +281,15 @@ TEST_P(PlatformContract, AFocusRequestBringsTheWindowForward) {
 }
 
 TEST_P(PlatformContract, EventsOfEveryKindCanBePosted) {
+  // The contract window comes forward first: the click and the wheel below go to whatever is
+  // under the cursor, which must be our own window, never one of the desktop's.
+  const Element app = ax().applicationElement(d.appPid);
+  ax().setMessagingTimeout(app, 1.0);
+  const Element w = windowTitled(d.windowTitle);
+  ASSERT_TRUE(w);
+  ax().setAttribute(app, "AXFrontmost", true);
+  ax().performAction(w, "AXRaise");
+  ASSERT_TRUE(becomes([&] { return axAs<bool>(ax().attribute(app, "AXFrontmost")) == true; }));
   Events& events = d.platform->events();
   EXPECT_TRUE(events.postToPid(d.appPid, Event::flagsChanged(56, EventFlag::shift)));
   EXPECT_TRUE(events.postToPid(d.appPid, Event::keyDown(0, EventFlag::shift)));

@@ -13,7 +13,6 @@ CFRef<CFStringRef> cfString(std::string_view text) {
 std::optional<std::string> utf8(CFTypeRef value) {
   if (!value || CFGetTypeID(value) != CFStringGetTypeID()) return std::nullopt;
   const auto string = static_cast<CFStringRef>(value);
-  if (const char* direct = CFStringGetCStringPtr(string, kCFStringEncodingUTF8)) return direct;
   // Copied out by range rather than as a C string, so a NUL inside the text survives.
   const CFIndex length = CFStringGetLength(string);
   const CFIndex room = CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8);

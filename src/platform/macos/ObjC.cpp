@@ -2,7 +2,8 @@
 
 namespace corvane::macos::objc {
 
-id classNamed(const char* name) { return objc_getClass(name); }
+// A class object is an object: messages to it are sent through the same objc_msgSend.
+id classNamed(const char* name) { return reinterpret_cast<id>(objc_getClass(name)); }
 
 AutoreleasePool::AutoreleasePool()
     : pool_(send<id>(send<id>(classNamed("NSAutoreleasePool"), "alloc"), "init")) {}

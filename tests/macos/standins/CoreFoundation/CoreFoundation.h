@@ -36,6 +36,23 @@ typedef unsigned int UInt32;
 typedef UInt16 UniChar;
 typedef unsigned long UniCharCount;
 
+// MacTypes.h also declares QuickDraw's old global Point, Rect and Size. They are here so that
+// code naming ours unqualified from the global namespace fails here as it would on a Mac.
+// https://developer.apple.com/documentation/kernel/point
+// https://developer.apple.com/documentation/kernel/rect
+// https://developer.apple.com/documentation/kernel/size
+struct Point {
+  short v;
+  short h;
+};
+struct Rect {
+  short top;
+  short left;
+  short bottom;
+  short right;
+};
+typedef long Size;
+
 // https://developer.apple.com/documentation/corefoundation/cfindex
 // https://developer.apple.com/documentation/corefoundation/cftypeid
 // https://developer.apple.com/documentation/corefoundation/cfoptionflags

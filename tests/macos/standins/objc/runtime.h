@@ -37,7 +37,7 @@ typedef signed char BOOL;
 
 // https://developer.apple.com/documentation/objectivec/objc_getclass(_:)
 // https://developer.apple.com/documentation/objectivec/sel_registername(_:)
-id objc_getClass(const char *name);
+Class objc_getClass(const char *name);
 SEL sel_registerName(const char *str);
 
 #ifdef __cplusplus

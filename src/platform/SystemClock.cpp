@@ -1,9 +1,24 @@
 #include "platform/SystemClock.hpp"
 
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 
 namespace corvane {
+
+double SystemClock::uptime() {
+  // Time since boot. A Mac's raw uptime clock leaves out the time asleep, as the system's own
+  // uptime does; Linux's monotonic clock does the same.
+#ifdef __APPLE__
+  constexpr clockid_t UPTIME_CLOCK = CLOCK_UPTIME_RAW;
+#else
+  constexpr clockid_t UPTIME_CLOCK = CLOCK_MONOTONIC;
+#endif
+  timespec now{};
+  clock_gettime(UPTIME_CLOCK, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 void SystemClock::sleep(double seconds) {
   if (!(seconds > 0) || !std::isfinite(seconds)) return;

@@ -1,7 +1,7 @@
 #pragma once
 // Real time: the monotonic clock, and sleeps that last their whole time unless interrupted.
-// One implementation per operating system (linux/LinuxClock.cpp), shared by every desktop
-// backend of that system.
+// One implementation (SystemClock.cpp) for every system and every desktop backend on it; only
+// the clock it reads differs between Linux and macOS.
 
 #include <atomic>
 #include <condition_variable>

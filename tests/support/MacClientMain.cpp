@@ -33,10 +33,6 @@ constexpr NSUInteger STYLE = 1 | 2 | 4 | 8;
 // NSBackingStoreBuffered.
 constexpr NSUInteger BUFFERED = 2;
 
-id nsString(const CFRef<CFStringRef>& string) {
-  return reinterpret_cast<id>(const_cast<void*>(static_cast<const void*>(string.get())));
-}
-
 int run(int argc, char** argv) {
   std::string readyPath;
   std::vector<WindowSpec> specs;
@@ -70,7 +66,7 @@ int run(int argc, char** argv) {
     // The content rectangle above leaves the title bar out; the frame puts the whole window
     // where the test expects it.
     objc::send<void>(window, "setFrame:display:", frame, static_cast<BOOL>(true));
-    objc::send<void>(window, "setTitle:", nsString(cfString(spec.title)));
+    objc::send<void>(window, "setTitle:", objc::bridged(cfString(spec.title).get()));
     objc::send<void>(window, "orderFront:", static_cast<id>(nullptr));
     windows.push_back(window);
   }

@@ -8,8 +8,7 @@
 #include <filesystem>
 
 #include "SpawnDefaults.hpp"
-
-extern char** environ;
+#include "base/Environment.hpp"
 
 namespace corvane::testing {
 
@@ -29,7 +28,7 @@ pid_t MacSession::startClient(const std::vector<std::string>& arguments) {
   posix_spawnattr_init(&attr);
   useDefaultSignals(attr);
   pid_t pid = -1;
-  const int error = posix_spawn(&pid, argv[0].c_str(), nullptr, &attr, cargv.data(), environ);
+  const int error = posix_spawn(&pid, argv[0].c_str(), nullptr, &attr, cargv.data(), environmentBlock());
   posix_spawnattr_destroy(&attr);
   if (error != 0) return -1;
   children_.push_back(pid);

@@ -35,10 +35,6 @@ constexpr const char* PLAIN_TEXT_TYPE = "public.utf8-plain-text";
 // NSApplicationActivationPolicyRegular: a Dock icon and a menu bar.
 constexpr NSInteger REGULAR_POLICY = 0;
 
-id nsString(const CFRef<CFStringRef>& string) {
-  return reinterpret_cast<id>(const_cast<void*>(static_cast<const void*>(string.get())));
-}
-
 }  // namespace
 
 std::string MacPlatform::description() const {
@@ -83,14 +79,16 @@ bool MacPlatform::setPasteboardText(const std::string& text) {
   const id pasteboard = objc::send<id>(objc::classNamed("NSPasteboard"), "generalPasteboard");
   if (!pasteboard || !string || !type) return false;
   objc::send<NSInteger>(pasteboard, "clearContents");
-  return objc::send<BOOL>(pasteboard, "setString:forType:", nsString(string), nsString(type));
+  return objc::send<BOOL>(pasteboard, "setString:forType:", objc::bridged(string.get()),
+                                objc::bridged(type.get()));
 }
 
 bool MacPlatform::openURL(const std::string& url) {
   objc::AutoreleasePool pool;
   const auto text = cfString(url);
   if (!text) return false;
-  const id nsURL = objc::send<id>(objc::classNamed("NSURL"), "URLWithString:", nsString(text));
+  const id nsURL = objc::send<id>(objc::classNamed("NSURL"), "URLWithString:",
+                                     objc::bridged(text.get()));
   const id workspace = objc::send<id>(objc::classNamed("NSWorkspace"), "sharedWorkspace");
   if (!nsURL || !workspace) return false;
   return objc::send<BOOL>(workspace, "openURL:", nsURL);

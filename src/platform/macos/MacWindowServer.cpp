@@ -19,10 +19,8 @@ ActivationPolicy activationPolicy(NSInteger value) {
   }
 }
 
-// An NSString result: toll-free bridged with CFString, so read as one.
-std::optional<std::string> text(id string) {
-  return utf8(reinterpret_cast<CFTypeRef>(string));
-}
+// An NSString result, read as the CFString it also is.
+std::optional<std::string> text(id string) { return utf8(objc::bridged(string)); }
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 using namespace corvane;
 
 int main(int argc, char** argv) {
+  blockTerminationSignals();
   rememberProgramArgument(argc > 0 ? argv[0] : "");
   static MCPServer server{std::string(serverName), std::string(serverVersion),
                           std::string(instructions)};
@@ -33,7 +34,9 @@ int main(int argc, char** argv) {
   const std::string usage = buildUsage(clientIds());
   const std::vector<std::string> args(argv, argv + argc);
 
-  switch (chooseEarlyRole(args)) {
+  const EarlyRole early = chooseEarlyRole(args);
+  if (early != EarlyRole::none) unblockTerminationSignals();
+  switch (early) {
     case EarlyRole::printVersion:
       std::printf("%.*s\n", static_cast<int>(serverVersion.size()), serverVersion.data());
       return 0;
@@ -59,8 +62,10 @@ int main(int argc, char** argv) {
 
   switch (chooseLateRole(args, launchedAsApp())) {
     case LateRole::doctor:
+      unblockTerminationSignals();
       return doctor();
     case LateRole::setupWindow:
+      unblockTerminationSignals();
       return runSetupWindow(argc, argv);
     case LateRole::server:
       // The one thing the server leaves behind in another app: the mirror's mouse mode.

@@ -43,16 +43,28 @@ void shutdown(MCPServer& server, int status) {
   held.release();  // never given back: the process ends while holding it
   clock.resume();  // the restore step paces its own events
   if (restoreStep()) restoreStep()();
+  // Whatever is still down stays down on a desktop after we are gone.
+  processPlatform().events().releaseEverything();
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(status);
 }
 
+void blockTerminationSignals() {
+  const sigset_t set = os::terminationSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void unblockTerminationSignals() {
+  const sigset_t set = os::terminationSignals();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 void installShutdownSignals(MCPServer& server) {
   signal(SIGPIPE, SIG_IGN);
   // Blocked signals no longer end the process; the waiting thread picks them up instead.
+  blockTerminationSignals();
   const sigset_t set = os::terminationSignals();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
   std::thread([&server, set] {
     int received = 0;
     while (sigwait(&set, &received) != 0) {

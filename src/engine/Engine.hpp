@@ -52,6 +52,16 @@ class Engine {
   // True once the shutdown has begun: pauses no longer wait, and a running call should stop
   // between two events and let go of what it pressed.
   bool shuttingDown() const { return context_.shuttingDown(); }
+  // A pause that ends early on shutdown or once the target window is lost.
+  void pause(double seconds) { context_.pause(seconds); }
+
+  // ---- Where input lands (InputGuard.hpp) ----
+  // Why input for the target stopped; none while it is still there, shown and focused.
+  TargetLoss inputLoss() { return context_.guard().loss(); }
+  // The same after making sure everything sent so far reached the desktop.
+  TargetLoss confirmInput() { return context_.guard().confirm(); }
+  // The shutdown began or the target was lost: a run of events stops before its next one.
+  bool inputStopped() const { return context_.inputStopped(); }
 
   // ---- The gate ----
   void requireDesktop() { trust_.requireDesktop(); }
@@ -137,9 +147,9 @@ class Engine {
                                 double gap) const {
     return pointer_.postRelativeMove(entry, dx, dy, step, gap);
   }
-  void postScroll(const WindowEntry& entry, std::int64_t dx, std::int64_t dy, std::int64_t events,
-                  double gap, Point point, Delivery delivery) const {
-    pointer_.postScroll(entry, dx, dy, events, gap, point, delivery);
+  std::int64_t postScroll(const WindowEntry& entry, std::int64_t dx, std::int64_t dy,
+                          std::int64_t events, double gap, Point point, Delivery delivery) const {
+    return pointer_.postScroll(entry, dx, dy, events, gap, point, delivery);
   }
   Delivery useGlobal(const WindowEntry& entry, std::string_view via, std::string_view what) const {
     return pointer_.useGlobal(entry, via, what);
@@ -164,6 +174,7 @@ class Engine {
   Pointer pointer_{context_, windows_, focus_, mouseMode_};
   WindowCapture capture_{context_, windows_};
   WindowRef selected_;
+  std::uint64_t selectedGeneration_ = 0;  // the desktop's generation when selected_ was chosen
 };
 
 }  // namespace corvane

@@ -9,10 +9,6 @@ constexpr double MESSAGING_TIMEOUT = 1.0;
 
 }  // namespace
 
-void EngineContext::pause(double seconds) const {
-  if (seconds > 0) platform_.clock().sleep(seconds);
-}
-
 Element EngineContext::appElement(Pid pid) const {
   Accessibility& ax = platform_.accessibility();
   Element app = ax.applicationElement(pid);
@@ -25,7 +21,11 @@ bool EngineContext::axBool(const Element& element, std::string_view attribute) c
 }
 
 bool EngineContext::post(Pid pid, const Event& event) const {
-  return platform_.events().postToPid(pid, event);
+  return guard_.allows(event) && platform_.events().postToPid(pid, event);
+}
+
+bool EngineContext::postToSystem(const Event& event) const {
+  return guard_.allows(event) && platform_.events().postToSystem(event);
 }
 
 }  // namespace corvane

@@ -79,7 +79,7 @@ void Pointer::postButton(const WindowEntry& entry, EventType type, const MouseBu
     // The system stream acts where the real cursor is, which useGlobal parked on the centre.
     Event event = Event::mouse(type, windows_.windowFrame(entry).centre(), spec.button);
     event.clickState = click;
-    context_.platform().events().postToSystem(event);
+    context_.postToSystem(event);
     return;
   }
   Event event = Event::mouse(type, point, spec.button);
@@ -93,8 +93,9 @@ RelativeMove Pointer::postRelativeMove(const WindowEntry& entry, double dx, doub
   // Truncated toward zero after adding a half; a NaN or a count below one means one step.
   const double wanted = std::trunc(std::max(std::fabs(dx), std::fabs(dy)) / step + 0.5);
   const std::int64_t n = wanted >= 1 ? static_cast<std::int64_t>(wanted) : 1;
-  RelativeMove sent{0, 0, n};
+  RelativeMove sent{0, 0, n, 0};
   for (std::int64_t k = 1; k <= n; ++k) {
+    if (context_.inputStopped()) break;
     const std::int64_t tx = saturatedDelta(dx * static_cast<double>(k) / static_cast<double>(n));
     const std::int64_t ty = saturatedDelta(dy * static_cast<double>(k) / static_cast<double>(n));
     const std::int64_t stepX = tx - sent.x;
@@ -103,23 +104,33 @@ RelativeMove Pointer::postRelativeMove(const WindowEntry& entry, double dx, doub
     sent.y = ty;
     if (stepX != 0 || stepY != 0) {
       // The phone uses only the deltas; the location keeps the event inside the window.
-      Event event =
-          Event::mouse(EventType::mouseMoved, windows_.windowFrame(entry).centre(), MOVE_BUTTON);
+      Point centre;
+      try {
+        centre = windows_.windowFrame(entry).centre();
+      } catch (const ToolError&) {
+        // A window or desktop lost since the last step is the news, not the unreadable frame.
+        if (context_.guard().loss() != TargetLoss::none) break;
+        throw;
+      }
+      Event event = Event::mouse(EventType::mouseMoved, centre, MOVE_BUTTON);
       event.deltaX = stepX;
       event.deltaY = stepY;
       context_.post(entry.pid, event);
     }
+    sent.done = k;
     if (k < n) context_.pause(gap);
   }
   return sent;
 }
 
-void Pointer::postScroll(const WindowEntry& entry, std::int64_t dx, std::int64_t dy,
-                         std::int64_t events, double gap, Point point, Delivery delivery) const {
+std::int64_t Pointer::postScroll(const WindowEntry& entry, std::int64_t dx, std::int64_t dy,
+                                 std::int64_t events, double gap, Point point,
+                                 Delivery delivery) const {
   std::int64_t sentX = 0;
   std::int64_t sentY = 0;
   const double n = static_cast<double>(events);
   for (std::int64_t i = 1; i <= events; ++i) {
+    if (context_.inputStopped()) return i - 1;
     const auto tx = static_cast<std::int64_t>(roundHalfEven(static_cast<double>(dx * i) / n));
     const auto ty = static_cast<std::int64_t>(roundHalfEven(static_cast<double>(dy * i) / n));
     Event event = Event::scroll(static_cast<std::int32_t>(ty - sentY),
@@ -128,12 +139,13 @@ void Pointer::postScroll(const WindowEntry& entry, std::int64_t dx, std::int64_t
     sentX = tx;
     sentY = ty;
     if (delivery == Delivery::global) {
-      context_.platform().events().postToSystem(event);
+      context_.postToSystem(event);
     } else {
       context_.post(entry.pid, event);
     }
     if (i < events) context_.pause(gap);
   }
+  return events;
 }
 
 Delivery Pointer::useGlobal(const WindowEntry& entry, std::string_view via,

@@ -52,7 +52,8 @@ struct WindowPoint {
 struct RelativeMove {
   std::int64_t x = 0;
   std::int64_t y = 0;
-  std::int64_t steps = 0;
+  std::int64_t steps = 0;  // planned
+  std::int64_t done = 0;   // taken before the run ended; fewer than planned when it was stopped
 };
 
 // A distance in points as a delta field: rounded to the nearest integer, ties to even; none when
@@ -82,8 +83,10 @@ class Pointer {
                                 double gap) const;
   // dx, dy pixels (dy positive is up) as `events` pixel-unit wheel events located at `point`,
   // `gap` seconds apart; every event is posted, also one whose shares are both zero. The caller
-  // keeps dx and dy within 32 bits and their products with `events` within 64.
-  void postScroll(const WindowEntry& entry, std::int64_t dx, std::int64_t dy, std::int64_t events,
+  // keeps dx and dy within 32 bits and their products with `events` within 64. A run stops
+  // before its next event on shutdown or once the window is lost (as postRelativeMove's does);
+  // the number of events sent.
+  std::int64_t postScroll(const WindowEntry& entry, std::int64_t dx, std::int64_t dy, std::int64_t events,
                   double gap, Point point, Delivery delivery) const;
   // Global for `via` "global", and for "auto" on a mirror window; global mode first makes sure
   // the window's app is in front (ToolError naming `what` when it is not) and parks the cursor.

@@ -8,6 +8,7 @@ namespace corvane {
 
 void Engine::select(const WindowRef& entry) {
   selected_ = entry;
+  selectedGeneration_ = platform().desktopGeneration();
   try {
     entry->frameAtSelect = windows_.windowFrame(*entry);
   } catch (const ToolError&) {
@@ -24,13 +25,24 @@ WindowRef Engine::target() {
   if (!selected_ && !settings().defaultApp.empty()) {
     // Automatic selection skips select(): focusing follows below, once.
     selected_ = windows_.find(settings().defaultApp, settings().defaultWindow).entry;
+    selectedGeneration_ = platform().desktopGeneration();
     mouseMode_.chordEnter(selected_);
   }
   if (!selected_) throw ToolError("No window selected. Call list_windows, then select_window.");
+  if (selectedGeneration_ != platform().desktopGeneration()) {
+    // The desktop was lost and reached again: what was selected may be gone or another window.
+    const WindowRef before = std::exchange(selected_, nullptr);
+    mouseMode_.chordLeave();
+    throw ToolError("The connection to the desktop was lost and made again since '" +
+                    before->title +
+                    "' was selected, so select it again. Call list_windows, then select_window.");
+  }
 
   if (windows_.alive(*selected_)) {
     selected_->focusConfirmed =
         settings().activate ? std::optional<bool>(focus_.focus(*selected_)) : std::nullopt;
+    // From here on every press waits for the window to still be there and in front.
+    context_.guard().watch(*selected_);
     return selected_;
   }
 

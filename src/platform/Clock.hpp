@@ -18,6 +18,9 @@ class Clock {
   virtual void interrupt() = 0;
   virtual void resume() = 0;
   virtual bool interrupted() const = 0;
+  // Whether time passes only in sleeps (the simulated desktop's virtual clock), so that a pause
+  // cannot be overtaken by anything and need not be watched while it runs.
+  virtual bool virtualTime() const { return false; }
 };
 
 }  // namespace corvane

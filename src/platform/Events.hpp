@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Accessibility.hpp"
 #include "platform/Geometry.hpp"
 #include "platform/Pid.hpp"
 
@@ -97,6 +98,15 @@ struct Event {
   }
 };
 
+// Why input meant for one window has to stop.
+enum class TargetLoss {
+  none,
+  closed,       // the window was destroyed, or its app quit
+  hidden,       // unmapped or minimised
+  focusLost,    // another window took the focus
+  desktopLost,  // the display server went away or stopped answering
+};
+
 class Events {
  public:
   virtual ~Events() = default;
@@ -106,6 +116,20 @@ class Events {
   virtual bool postToSystem(const Event& event) = 0;
   // Moves the real cursor without producing an event.
   virtual void warpCursor(Point point) = 0;
+
+  // Watching the window that input is meant for. watchTarget() starts over with `window`;
+  // targetLoss() then says whether it has closed, been hidden or lost the focus since, judged
+  // from what the desktop has already reported (no round trip per event; a backend may make one
+  // now and then to notice a server that stopped answering). Backends that deliver to a process
+  // whatever has the focus report only what they can see; the default watches nothing.
+  virtual void watchTarget(Pid, const Element&) {}
+  virtual TargetLoss targetLoss() { return TargetLoss::none; }
+  // Makes sure the events posted so far have reached the desktop, waiting at most the call
+  // bound; false when it did not answer. The default has nothing in flight.
+  virtual bool confirmDelivered() { return true; }
+  // Lets go of every key and button this process holds down and gives back whatever it borrowed
+  // from the desktop (lent key codes). The shutdown's last step; also safe at any other time.
+  virtual void releaseEverything() {}
 };
 
 }  // namespace corvane

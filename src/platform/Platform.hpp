@@ -5,6 +5,7 @@
 // Threading: the program calls the platform from the request thread, and from the shutdown
 // thread only while it holds the server lock; backends need no locking of their own for that.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ class Platform {
   // When there is no desktop to work with: the sentence every tool that needs one reports,
   // saying what is missing and how to choose a backend. No value when a desktop is there.
   virtual std::optional<std::string> missingDesktop() const = 0;
+  // Counts the connections made to the desktop: it grows when a lost desktop was reached again,
+  // after which windows found before must be looked up anew.
+  virtual std::uint64_t desktopGeneration() const { return 0; }
 };
 
 // The process's platform. Until start-up installs one it is a desktop-less platform whose

@@ -23,6 +23,7 @@ class PlatformWrapper : public Platform {
   Desktop& desktop() override { return inner_.desktop(); }
   std::string description() const override { return inner_.description(); }
   std::optional<std::string> missingDesktop() const override { return inner_.missingDesktop(); }
+  std::uint64_t desktopGeneration() const override { return inner_.desktopGeneration(); }
 
  protected:
   Platform& inner() const { return inner_; }

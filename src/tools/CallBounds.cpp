@@ -47,15 +47,39 @@ void requirePauseWithinBudget(double totalSeconds, std::string_view cause,
                   " s. " + std::string(advice));
 }
 
-void stopIfShuttingDown(Engine& engine, const WindowEntry& entry, std::string_view what,
-                        std::string_view progress) {
-  if (!engine.shuttingDown()) return;
+namespace {
+
+[[noreturn]] void stopWith(Engine& engine, const WindowEntry& entry, TargetLoss loss,
+                           std::string_view what, std::string_view progress,
+                           std::string_view released) {
+  // Releases pass the guard even when the window is gone: keys held on a desktop stay held for
+  // whichever window comes next.
   engine.releaseAllModifiers(entry.pid);
-  const std::string sentence = std::string(what) + " in " + entry.app +
-                               " was cut short by shutdown" + std::string(progress) +
-                               "; every key and modifier was released.";
+  std::string sentence = std::string(what) + " in " + entry.app;
+  if (loss == TargetLoss::none) {
+    sentence += " was cut short by shutdown" + std::string(progress) + "; " +
+                std::string(released) + ".";
+  } else {
+    sentence += " stopped" + std::string(progress) + ": " + lossClause(loss, entry.app) +
+                "; nothing more was sent.";
+  }
   engine.log(sentence);
   throw ToolError(sentence);
+}
+
+}  // namespace
+
+void stopIfCutShort(Engine& engine, const WindowEntry& entry, std::string_view what,
+                    std::string_view progress, std::string_view released) {
+  const TargetLoss loss = engine.inputLoss();
+  if (loss == TargetLoss::none && !engine.shuttingDown()) return;
+  stopWith(engine, entry, loss, what, progress, released);
+}
+
+void confirmSent(Engine& engine, const WindowEntry& entry, std::string_view what,
+                 std::string_view progress) {
+  const TargetLoss loss = engine.confirmInput();
+  if (loss != TargetLoss::none) stopWith(engine, entry, loss, what, progress, KEYS_RELEASED);
 }
 
 }  // namespace corvane

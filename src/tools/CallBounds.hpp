@@ -36,10 +36,22 @@ PauseSource pauseArgument(const Args& args, std::string_view name, const Engine&
 void requirePauseWithinBudget(double totalSeconds, std::string_view cause,
                               std::string_view advice);
 
-// After the shutdown began: releases every modifier of `pid`, logs, and throws the ToolError
-// "<what> in <app> was cut short by shutdown<progress>; every key and modifier was released."
-// Does nothing while the server is not shutting down.
-void stopIfShuttingDown(Engine& engine, const WindowEntry& entry, std::string_view what,
-                        std::string_view progress);
+// What a pointer call had held when it was stopped, for the sentence that says so.
+inline constexpr std::string_view KEYS_RELEASED = "every key and modifier was released";
+inline constexpr std::string_view BUTTON_RELEASED = "the button was released";
+inline constexpr std::string_view NOTHING_HELD = "nothing was held";
+
+// Between two events of a run, when it cannot go on: releases every modifier of the window's
+// app, logs, and throws a ToolError that says how far the call got. After the shutdown began:
+// "<what> in <app> was cut short by shutdown<progress>; <released>."
+// Once the window was lost (closed, hidden, focus taken, desktop gone):
+// "<what> in <app> stopped<progress>: <app> closed; nothing more was sent."
+// Does nothing while the call may go on.
+void stopIfCutShort(Engine& engine, const WindowEntry& entry, std::string_view what,
+                    std::string_view progress, std::string_view released = KEYS_RELEASED);
+// At the end of a run: the same, once the desktop has confirmed receiving it, so that a desktop
+// that went away or stopped answering is never reported as a success.
+void confirmSent(Engine& engine, const WindowEntry& entry, std::string_view what,
+                 std::string_view progress);
 
 }  // namespace corvane

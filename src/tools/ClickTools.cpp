@@ -7,6 +7,7 @@
 #include "keys/PyRepr.hpp"
 #include "mcp/Schema.hpp"
 #include "text/Unicode.hpp"
+#include "tools/CallBounds.hpp"
 #include "tools/PointerArgs.hpp"
 #include "tools/PointerFrame.hpp"
 
@@ -18,10 +19,6 @@ constexpr std::int64_t MAX_CLICK_PAUSE_MS = 2000;
 constexpr std::size_t MAX_SEGMENTS = 50;
 constexpr double MAX_SEGMENT = 20000;  // device units per axis
 constexpr double DEFAULT_DRAG_STEP = 8;
-
-void pause(Engine& engine, double seconds) {
-  if (seconds > 0) engine.platform().clock().sleep(seconds);
-}
 
 JSON clickMouse(Engine& engine, const Args& args) {
   const std::string button = normButton(args.string("button", "left"));
@@ -55,12 +52,18 @@ JSON clickMouse(Engine& engine, const Args& args) {
     if (!engine.postMove(window, at) && engine.lastMouse()) at = *engine.lastMouse();
   }
   const Delivery delivery = engine.useGlobal(window, via, "click");
+  const std::string what = "Sending " + button + " mouse " + action;
   for (std::int64_t i = 1; i <= count; ++i) {
+    stopIfCutShort(engine, window, what,
+                   " after " + std::to_string(i - 1) + " of " + std::to_string(count) +
+                       " click(s)",
+                   BUTTON_RELEASED);
     if (action != "up") engine.postButton(window, spec.down, spec, at, i, delivery);
-    if (action == "click") pause(engine, hold);
+    if (action == "click") engine.pause(hold);
     if (action != "down") engine.postButton(window, spec.up, spec, at, i, delivery);
-    if (i < count) pause(engine, gap);
+    if (i < count) engine.pause(gap);
   }
+  confirmSent(engine, window, what, "");
 
   std::string sentence = "Sent " + button + " mouse " + action;
   if (count != 1) sentence += " x" + std::to_string(count);
@@ -69,6 +72,18 @@ JSON clickMouse(Engine& engine, const Args& args) {
   engine.log("click_mouse " + window.app + " " + button + " " + action + " x" +
              std::to_string(count));
   return result;
+}
+
+// Never throws: a button left down turns every later click into a no-op, so the release is tried
+// whatever else failed.
+void releaseButton(Engine& engine, const WindowEntry& window, const MouseButtonSpec& spec,
+                   Point centre, Delivery delivery) {
+  try {
+    engine.postButton(window, spec.up, spec, centre, 1, delivery);
+  } catch (const ToolError&) {
+    // Only a global release reads the frame; a window gone by now has nothing left to release
+    // on, and the first failure is the news.
+  }
 }
 
 struct Segment {
@@ -121,10 +136,20 @@ JSON dragMouse(Engine& engine, const Args& args) {
   const Delivery delivery = engine.useGlobal(window, via, "press");
   const Point centre = engine.windowFrame(window).centre();
   engine.postButton(window, spec.down, spec, centre, 1, delivery);
-  pause(engine, pressWait);
+  engine.pause(pressWait);
   RelativeMove total;
+  // Stopped between two moves (shutdown, or the window lost): the button comes up first.
+  const auto stopIfCutShortNow = [&](std::size_t segment) {
+    if (!engine.inputStopped()) return;
+    releaseButton(engine, window, spec, centre, delivery);
+    stopIfCutShort(engine, window, "Dragging",
+                   " after " + std::to_string(total.done) + " step(s), in segment " +
+                       std::to_string(segment + 1) + " of " + std::to_string(segments.size()),
+                   BUTTON_RELEASED);
+  };
   for (std::size_t j = 0; j < segments.size(); ++j) {
     const Segment& segment = segments[j];
+    stopIfCutShortNow(j);
     if (segment.dx != 0 || segment.dy != 0) {
       RelativeMove sent;
       try {
@@ -133,25 +158,20 @@ JSON dragMouse(Engine& engine, const Args& args) {
         sent = engine.postRelativeMove(window, segment.dx, segment.dy, step, gap);
       } catch (...) {
         // A button left down turns every later click into a no-op, and nothing here would know.
-        try {
-          engine.postButton(window, spec.up, spec, centre, 1, delivery);
-        } catch (const ToolError&) {
-          // The frame cannot be read for a global release either; the first failure is the news.
-        }
+        releaseButton(engine, window, spec, centre, delivery);
         throw;
       }
       total.x += sent.x;
       total.y += sent.y;
       total.steps += sent.steps;
+      total.done += sent.done;
+      stopIfCutShortNow(j);
     }
-    if (j + 1 < segments.size()) pause(engine, between);
+    if (j + 1 < segments.size()) engine.pause(between);
   }
-  pause(engine, dwell);
-  try {
-    engine.postButton(window, spec.up, spec, centre, 1, delivery);
-  } catch (const ToolError&) {
-    // Only a global release reads the frame; a window gone by now has nothing left to release on.
-  }
+  engine.pause(dwell);
+  releaseButton(engine, window, spec, centre, delivery);
+  confirmSent(engine, window, "Dragging", " after " + std::to_string(total.done) + " step(s)");
 
   const std::string count = std::to_string(segments.size());
   const std::string result = finishPointerCommand(

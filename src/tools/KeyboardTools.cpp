@@ -60,12 +60,13 @@ JSON typeText(Engine& engine, const Args& args) {
   std::size_t fallbacks = 0;
   std::size_t typed = 0;
   for (const std::string& scalar : scalars) {
-    stopIfShuttingDown(engine, *entry, "Typing",
-                       " after " + std::to_string(typed) + " of " + std::to_string(count) +
-                           " characters");
+    stopIfCutShort(engine, *entry, "Typing",
+                   " after " + std::to_string(typed) + " of " + std::to_string(count) +
+                       " characters");
     if (engine.typeChar(entry->pid, scalar, pause.seconds)) ++fallbacks;
     ++typed;
   }
+  confirmSent(engine, *entry, "Typing", " after " + std::to_string(typed) + " characters");
   engine.log("type_text " + entry->app + " len=" + std::to_string(scalars.size()) +
              " unicode_fallback=" + std::to_string(fallbacks));
   std::string result = "Typed " + std::to_string(scalars.size()) + " characters in " + entry->app;
@@ -107,13 +108,15 @@ JSON pressKeys(Engine& engine, const Args& args) {
   std::int64_t pressed = 0;
   for (std::int64_t round = 0; round < repeat; ++round) {
     for (const ResolvedKey& chord : chords) {
-      stopIfShuttingDown(engine, *entry, "Pressing keys",
-                         " after " + std::to_string(pressed) + " of " +
-                             std::to_string(strokes) + " key presses");
+      stopIfCutShort(engine, *entry, "Pressing keys",
+                     " after " + std::to_string(pressed) + " of " + std::to_string(strokes) +
+                         " key presses");
       engine.keyStroke(entry->pid, chord.keycode, chord.modifiers, pause.seconds);
       ++pressed;
     }
   }
+  confirmSent(engine, *entry, "Pressing keys",
+              " after " + std::to_string(pressed) + " key presses");
   engine.log("press_keys " + entry->app + " n=" + std::to_string(items.size()) + " x" +
              std::to_string(repeat));
   std::string result = "Pressed " + join(items, " ") + " in " + entry->app;
@@ -137,9 +140,11 @@ JSON holdKey(Engine& engine, const Args& args) {
 
   engine.holdKeyDown(entry->pid, resolved.keycode, modifiers,
                      static_cast<double>(durationMs) / 1000);
-  // The hold ends early when the shutdown interrupts it; the key and modifiers are up by now.
-  stopIfShuttingDown(engine, *entry, "Holding " + key,
-                     " before " + std::to_string(durationMs) + " ms had passed");
+  // The hold ends early when the shutdown interrupts it or the window is lost; the key and
+  // modifiers are up by now.
+  stopIfCutShort(engine, *entry, "Holding " + key,
+                 " before " + std::to_string(durationMs) + " ms had passed");
+  confirmSent(engine, *entry, "Holding " + key, "");
 
   engine.log("hold_key " + entry->app + " key=" + pyRepr(key) + " mods=" + quotedList(modifiers) +
              " ms=" + std::to_string(durationMs));
@@ -184,24 +189,24 @@ JSON launchIosApp(Engine& engine, const Args& args) {
   }
 
   const Pid pid = entry->pid;
-  const auto stopIfShuttingDownNow = [&] {
-    stopIfShuttingDown(engine, *entry, "The launch sequence", "");
+  const auto stopIfCutShortNow = [&] {
+    stopIfCutShort(engine, *entry, "The launch sequence", "");
   };
-  Clock& clock = engine.platform().clock();
   engine.releaseAllModifiers(pid);
   engine.keyStroke(pid, KEY_H, {"cmd"}, kd);  // Home
-  clock.sleep(settle);
-  stopIfShuttingDownNow();
+  engine.pause(settle);
+  stopIfCutShortNow();
   engine.keyStroke(pid, KEY_SPACE, {"cmd"}, kd);  // Spotlight
-  clock.sleep(settle);
+  engine.pause(settle);
   for (const std::string& scalar : scalars) {
-    stopIfShuttingDownNow();
+    stopIfCutShortNow();
     engine.typeChar(pid, scalar);
   }
-  clock.sleep(settle);
-  stopIfShuttingDownNow();
+  engine.pause(settle);
+  stopIfCutShortNow();
   engine.keyStroke(pid, KEY_RETURN, {}, kd);  // open the top hit
   engine.releaseAllModifiers(pid);
+  confirmSent(engine, *entry, "The launch sequence", "");
 
   engine.log("launch_ios_app " + pyRepr(name) + " via " + entry->app);
   return "Sent the launch sequence for " + pyRepr(name) + " through " + entry->app +

@@ -4,6 +4,7 @@
 
 #include "mcp/Schema.hpp"
 #include "text/Format.hpp"
+#include "tools/CallBounds.hpp"
 #include "tools/PointerArgs.hpp"
 #include "tools/PointerFrame.hpp"
 
@@ -42,6 +43,10 @@ JSON moveMouse(Engine& engine, const Args& args) {
   if (windowRelative) target = engine.windowPoint(window, x, y);
   requireMovable(engine, target.point);
   engine.postMove(window, target.point);
+  if (engine.inputLoss() != TargetLoss::none) {
+    stopIfCutShort(engine, window, "Moving the mouse", "", NOTHING_HELD);
+  }
+  confirmSent(engine, window, "Moving the mouse", "");
 
   std::string sentence =
       "Moved the mouse to (" + text::fixed0(x) + ", " + text::fixed0(y) + ") in " + window.app;
@@ -68,6 +73,10 @@ JSON nudgeMouse(Engine& engine, const Args& args) {
   const WindowEntry& window = *command.window;
 
   const RelativeMove sent = engine.postRelativeMove(window, dx, dy, step, gap);
+  const std::string progress =
+      " after " + std::to_string(sent.done) + " of " + std::to_string(sent.steps) + " step(s)";
+  if (sent.done < sent.steps) stopIfCutShort(engine, window, "Nudging", progress, NOTHING_HELD);
+  confirmSent(engine, window, "Nudging", progress);
 
   const std::string result = finishPointerCommand(
       engine, command,

@@ -57,7 +57,11 @@ JSON scrollMouse(Engine& engine, const Args& args) {
     // Wheel events act where the pointer is; before any pointer event, the window's corner.
     at = engine.lastMouse() ? *engine.lastMouse() : engine.windowFrame(window).origin();
   }
-  engine.postScroll(window, dx, dy, events, gap, at, delivery);
+  const std::int64_t sent = engine.postScroll(window, dx, dy, events, gap, at, delivery);
+  const std::string progress =
+      " after " + std::to_string(sent) + " of " + std::to_string(events) + " events";
+  if (sent < events) stopIfCutShort(engine, window, "Scrolling", progress, NOTHING_HELD);
+  confirmSent(engine, window, "Scrolling", progress);
 
   const std::string amounts = "dx=" + std::to_string(dx) + " dy=" + std::to_string(dy);
   const std::string result = finishPointerCommand(

@@ -62,7 +62,9 @@ TEST_F(MouseModeRestore, AWindowClosedMeanwhileIsReportedNotTouched) {
 
   Subprocess server({binaryPath()}, env(scenario));
   call(server, "select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
-  call(server, "hold_key", JSON::object({{"key", "a"}, {"duration_ms", 5000}}));
+  EXPECT_EQ(call(server, "hold_key", JSON::object({{"key", "a"}, {"duration_ms", 5000}}), true),
+            "Holding a in Corvane stopped before 5000 ms had passed: Corvane closed; nothing more "
+            "was sent.");
   server.sendSignal(SIGINT);
   const auto end = server.waitKeepingStdinOpen();
   fs::remove(scenario);

@@ -164,6 +164,10 @@ void XvfbSession::freezeServer() {
   if (server_ > 0) ::kill(server_, SIGSTOP);
 }
 
+void XvfbSession::thawServer() {
+  if (server_ > 0) ::kill(server_, SIGCONT);
+}
+
 void XvfbSession::killServer() {
   if (server_ <= 0) return;
   ::kill(server_, SIGKILL);

@@ -42,8 +42,10 @@ class XvfbSession {
   void kill(pid_t pid);
   // Stops the X server now, as a crash would; its clients lose their connection.
   void killServer();
-  // Freezes the X server (SIGSTOP), as a wedged one would be, until the session ends.
+  // Freezes the X server (SIGSTOP), as a wedged one would be, until thawServer() or the end of
+  // the session.
   void freezeServer();
+  void thawServer();
 
  private:
   bool waitForWindowManager(double seconds);

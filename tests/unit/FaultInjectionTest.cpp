@@ -62,6 +62,35 @@ std::set<std::string> leftPressed(const std::vector<JSON>& posts) {
   return held;
 }
 
+// Posts other than releases after the call's window closed or its app quit: input that would
+// have gone to some other window.
+size_t pressesAfterTheWindowWentIn(const std::vector<JSON>& journal) {
+  bool gone = false;
+  size_t presses = 0;
+  std::map<double, std::uint64_t> flags;  // per pid, as the last modifier change left them
+  for (const JSON& line : journal) {
+    const std::string op = line.find("op")->asString();
+    if (op == "timeline") {
+      const std::string what = writeJSON(line).value_or("");
+      gone = gone || what.find("\"close\"") != std::string::npos ||
+             what.find("\"quit\"") != std::string::npos;
+    }
+    if (op != "post") continue;
+    const double type = line.find("type")->asNumber();
+    const JSON* to = line.find("to");
+    const double pid = to->isNumber() ? to->asNumber() : -1;
+    bool release = type == 11 || type == 2 || type == 4 || type == 26;
+    if (type == 12) {
+      // A modifier change lets go when it only takes flags away.
+      const auto now = static_cast<std::uint64_t>(line.find("flags")->asNumber());
+      release = (now & ~flags[pid]) == 0;
+      flags[pid] = now;
+    }
+    presses += gone && !release;
+  }
+  return presses;
+}
+
 sim::TimelineAction afterEvents(std::int64_t n, Kind kind, Pid pid, std::string window = "") {
   sim::TimelineAction action;
   action.afterEvents = n;
@@ -141,10 +170,16 @@ TEST_P(FaultInjection, EveryCallEndsWithOneClearAnswerAndNothingHeld) {
   // the call after it must answer clearly either way.
   call("select_window", JSON::object({{"window_id", keyCall.window}}));
 
+  const size_t from = mark();
   const Outcome outcome = call(keyCall.tool, keyCall.arguments);
   EXPECT_FALSE(outcome.text.empty());
   EXPECT_EQ(outcome.text.find('\n'), std::string::npos) << outcome.text;
   EXPECT_EQ(leftPressed(lines("post")), std::set<std::string>{}) << outcome.text;
+  const auto& journal = desktop->journal();
+  EXPECT_EQ(pressesAfterTheWindowWentIn({journal.begin() + static_cast<std::ptrdiff_t>(from),
+                                         journal.end()}),
+            0u)
+      << outcome.text;
   // The server goes on answering after the fault.
   EXPECT_FALSE(call("list_windows").isError);
 }

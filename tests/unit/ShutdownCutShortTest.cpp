@@ -1,7 +1,6 @@
 // A termination signal in the middle of a tool call: the clock is interrupted after a given
-// number of events, as the shutdown does. A keyboard call finishes the stroke under way without
-// pausing, sends nothing more, releases every modifier and answers how far it got; a pointer
-// command runs to its end without pausing, so a drag still releases its button.
+// number of events, as the shutdown does. A call finishes the stroke under way without pausing,
+// sends nothing more, releases every modifier and button it holds and answers how far it got.
 
 #include <gtest/gtest.h>
 
@@ -109,7 +108,7 @@ class PointerUnderShutdown : public ToolFixture, public ::testing::WithParamInte
   void SetUp() override { scenario = sim::demoScenario(); }
 };
 
-TEST_P(PointerUnderShutdown, ADragRunsToItsReleaseWithoutWaiting) {
+TEST_P(PointerUnderShutdown, ADragStopsBetweenMovesAndReleasesItsButton) {
   EngineFixture::start();
   InterruptAfterEvents platform(*desktop, -1);
   engine = std::make_unique<Engine>(platform, settings,
@@ -120,14 +119,16 @@ TEST_P(PointerUnderShutdown, ADragRunsToItsReleaseWithoutWaiting) {
   const size_t from = mark();
   platform.interruptAfter(2);  // the press and the first move
 
-  const std::string answer = ok(
+  const std::string answer = fails(
       "drag_mouse", JSON::object({{"path", JSON::array({JSON::array({400, 0})})},
                                   {"gap_ms", 1000}, {"press_ms", 0}, {"dwell_ms", 5000}}));
-  EXPECT_TRUE(answer.starts_with("Dragged left through 1 segment(s), total (400, 0) over 50 step(s)"))
+  EXPECT_TRUE(answer.starts_with("Dragging in ")) << answer;
+  EXPECT_TRUE(answer.ends_with(" was cut short by shutdown after 1 step(s), in segment 1 of 1; "
+                               "the button was released."))
       << answer;
   std::vector<double> times;
   const auto posts = mousePosts(from, &times);
-  ASSERT_EQ(posts.size(), 52u);
+  ASSERT_EQ(posts.size(), 3u) << "the press, one move and the release; none of the other 49";
   EXPECT_TRUE(posts.back().type == 2) << "the button came up";
   EXPECT_EQ(times[1], times.back()) << "a pause was waited out after the interruption";
 }

@@ -218,4 +218,10 @@ bool SimAccessibility::performAction(const Element& element, std::string_view ac
   return ok;
 }
 
+std::optional<WindowSerial> windowSerialOf(const Element& element) {
+  const SimElement* e = element ? simElement(element) : nullptr;
+  if (!e || e->kind != ElementKind::window) return std::nullopt;
+  return e->window;
+}
+
 }  // namespace corvane::sim

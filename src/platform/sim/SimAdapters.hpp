@@ -25,6 +25,7 @@ class SimClock final : public Clock {
   void interrupt() override { time_.interrupt(); }
   void resume() override { time_.resume(); }
   bool interrupted() const override { return time_.interrupted(); }
+  bool virtualTime() const override { return time_.isVirtual(); }
 
  private:
   SimEntrance world_;
@@ -59,17 +60,25 @@ class SimWindowServer final : public WindowServer {
   SimEntrance world_;
 };
 
+// The window an element stands for; none for apps, window parts and other backends' elements.
+std::optional<WindowSerial> windowSerialOf(const Element& element);
+
+// Events go to a process, as on the Mac, so a window that loses the focus still gets what is
+// posted to its app; one that closes or is minimised does not, and is reported lost.
 class SimEvents final : public Events {
  public:
   explicit SimEvents(SimEntrance world) : world_(world) {}
   bool postToPid(Pid pid, const Event& event) override;
   bool postToSystem(const Event& event) override;
   void warpCursor(Point point) override;
+  void watchTarget(Pid pid, const Element& window) override;
+  TargetLoss targetLoss() override;
 
  private:
   bool post(std::optional<Pid> pid, const Event& event);
   static void journal(SimWorld& world, std::optional<Pid> pid, const Event& event);
   SimEntrance world_;
+  std::optional<WindowSerial> watched_;
 };
 
 // A real PNG drawn from the world, or the failure the capture script says.

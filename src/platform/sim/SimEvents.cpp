@@ -11,6 +11,15 @@ bool SimEvents::postToSystem(const Event& event) { return post(std::nullopt, eve
 
 void SimEvents::warpCursor(Point point) { world_.enter().warpCursor(point); }
 
+void SimEvents::watchTarget(Pid, const Element& window) { watched_ = windowSerialOf(window); }
+
+TargetLoss SimEvents::targetLoss() {
+  if (!watched_) return TargetLoss::none;
+  const SimWindow* window = world_.enter().windows().window(*watched_);
+  if (!window) return TargetLoss::closed;
+  return window->spec.minimized ? TargetLoss::hidden : TargetLoss::none;
+}
+
 bool SimEvents::post(std::optional<Pid> pid, const Event& event) {
   SimWorld& world = world_.enter();
   if (world.refuses(event)) return false;

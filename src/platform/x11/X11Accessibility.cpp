@@ -150,4 +150,10 @@ bool X11Accessibility::performAction(const Element& element, std::string_view ac
   return clients_.connection().syncOk();
 }
 
+std::optional<Window> X11Accessibility::windowOf(const Element& element) {
+  const X11Element* h = handleOf(element);
+  if (!h || h->window == None) return std::nullopt;
+  return h->window;
+}
+
 }  // namespace corvane::x11

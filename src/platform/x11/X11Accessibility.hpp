@@ -24,6 +24,9 @@ class X11Accessibility final : public Accessibility {
   bool setAttribute(const Element& element, std::string_view name, const AXValue& value) override;
   bool performAction(const Element& element, std::string_view action) override;
 
+  // The client window an element of this backend stands for; none for apps and other elements.
+  static std::optional<Window> windowOf(const Element& element);
+
  private:
   std::optional<AXValue> appAttribute(Pid pid, std::string_view name);
   std::optional<AXValue> windowAttribute(Window window, std::string_view name);

@@ -42,9 +42,14 @@ std::uint64_t errorsOf(Display* display) {
 // Called before the exit handler; the exit handler decides what happens, so say nothing here.
 int quietIOError(Display*) { return 0; }
 
+}  // namespace
+
 // XOpenDisplay waits for the server's greeting without a time-out, so a wedged server would
 // hold start-up for ever. It runs on a thread of its own; when the wait runs out, that thread
-// is left behind and closes the display itself should the greeting ever come.
+// is left behind. While it waits it holds Xlib's global lock, which every other open and close
+// needs: so there is never more than one such open per connection, a later reconnect() takes
+// its display should the greeting come after all, and one nobody wants any more closes its
+// display itself.
 struct PendingOpen {
   std::mutex mutex;
   std::condition_variable done;
@@ -53,7 +58,9 @@ struct PendingOpen {
   Display* display = nullptr;
 };
 
-std::optional<Display*> openWithin(const std::string& name, double seconds) {
+namespace {
+
+std::shared_ptr<PendingOpen> startOpen(const std::string& name) {
   auto pending = std::make_shared<PendingOpen>();
   std::thread([pending, name] {
     Display* display = XOpenDisplay(name.c_str());
@@ -66,14 +73,29 @@ std::optional<Display*> openWithin(const std::string& name, double seconds) {
     pending->finished = true;
     pending->done.notify_one();
   }).detach();
-  std::unique_lock lock(pending->mutex);
-  const bool finished = pending->done.wait_for(
-      lock, std::chrono::duration<double>(seconds), [&] { return pending->finished; });
-  if (!finished) {
-    pending->abandoned = true;
+  return pending;
+}
+
+// The display (null when the server refused), or none while the open still waits.
+std::optional<Display*> waitForOpen(PendingOpen& pending, double seconds) {
+  std::unique_lock lock(pending.mutex);
+  if (!pending.done.wait_for(lock, std::chrono::duration<double>(seconds),
+                             [&] { return pending.finished; })) {
     return std::nullopt;
   }
-  return pending->display;
+  return pending.display;
+}
+
+void abandon(PendingOpen& pending) {
+  const std::lock_guard lock(pending.mutex);
+  pending.abandoned = true;
+}
+
+std::optional<Display*> openWithin(const std::string& name, double seconds) {
+  const std::shared_ptr<PendingOpen> pending = startOpen(name);
+  const std::optional<Display*> opened = waitForOpen(*pending, seconds);
+  if (!opened) abandon(*pending);
+  return opened;
 }
 
 }  // namespace
@@ -93,27 +115,52 @@ std::unique_ptr<X11Connection> X11Connection::open(const std::string& displayNam
     reason = "the X server at DISPLAY=" + displayName + " does not answer";
     return nullptr;
   }
-  std::unique_ptr<X11Connection> connection(new X11Connection(display, displayName, callTimeout));
-  int event = 0, error = 0, major = 0, minor = 0;
-  connection->hasXTest = XTestQueryExtension(display, &event, &error, &major, &minor);
-  connection->hasShm = XShmQueryExtension(display);
-  connection->hasXRes = XResQueryExtension(display, &event, &error);
-  connection->hasRandr = XRRQueryExtension(display, &event, &error);
-  return connection;
+  return std::unique_ptr<X11Connection>(new X11Connection(display, displayName, callTimeout));
 }
 
 X11Connection::X11Connection(Display* display, std::string name, double callTimeout)
-    : display_(display),
-      name_(std::move(name)),
-      root_(DefaultRootWindow(display)),
-      fd_(ConnectionNumber(display)),
-      callTimeout_(callTimeout) {
+    : display_(display), name_(std::move(name)), callTimeout_(callTimeout) {
+  adopt(display);
+  watchdog_ = std::thread([this] { watch(); });
+}
+
+void X11Connection::adopt(Display* display) {
+  {
+    const std::lock_guard lock(watchMutex_);
+    display_ = display;
+    fd_ = ConnectionNumber(display);
+  }
+  root_ = DefaultRootWindow(display);
+  atoms_.clear();
+  errorsSeen_ = 0;
   XSetIOErrorExitHandler(display_, &X11Connection::lost, this);
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
   timeWindow_ = XCreateWindow(display_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
                               CopyFromParent, CWEventMask, &attributes);
-  watchdog_ = std::thread([this] { watch(); });
+  int event = 0, error = 0, major = 0, minor = 0;
+  hasXTest = XTestQueryExtension(display, &event, &error, &major, &minor);
+  hasShm = XShmQueryExtension(display);
+  hasXRes = XResQueryExtension(display, &event, &error);
+  hasRandr = XRRQueryExtension(display, &event, &error);
+  dead_ = false;
+}
+
+bool X11Connection::reconnect() {
+  if (!dead_) return true;
+  if (!reopening_) reopening_ = startOpen(name_);
+  const std::optional<Display*> opened = waitForOpen(*reopening_, callTimeout_);
+  if (!opened) return false;  // still waiting for the server: the next call asks again
+  reopening_.reset();
+  if (!*opened) return false;
+  Display* old = display_;
+  adopt(*opened);
+  ++generation_;
+  // Xlib frees a connection it knows is lost without writing to it.
+  XCloseDisplay(old);
+  const std::lock_guard lock(errorMutex);
+  errorCounts().erase(old);
+  return true;
 }
 
 X11Connection::~X11Connection() {
@@ -123,6 +170,12 @@ X11Connection::~X11Connection() {
   }
   watchWake_.notify_all();
   watchdog_.join();
+  if (reopening_) {
+    abandon(*reopening_);
+    // Its thread holds Xlib's global lock until the server answers, and closing needs that
+    // lock: the lost connection is left to the end of the process instead.
+    if (!waitForOpen(*reopening_, 0)) return;
+  }
   // Xlib writes nothing to a connection it knows is lost, and frees it all the same.
   XCloseDisplay(display_);
   const std::lock_guard lock(errorMutex);

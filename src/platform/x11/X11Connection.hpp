@@ -28,6 +28,8 @@ struct Property {
   std::string bytes;                 // format 8
 };
 
+struct PendingOpen;
+
 // Seconds one backend call may wait for the X server before the connection counts as lost.
 inline constexpr double X_CALL_TIMEOUT = 5.0;
 
@@ -45,6 +47,13 @@ class X11Connection {
   bool alive() const { return !dead_; }
   // A round trip to the server, so that a lost connection is noticed now; whether it answered.
   bool ping();
+  // After the connection was lost: connects to the same display again, waiting at most the call
+  // time-out. True when that worked; the connection is then alive with a new generation (window
+  // ids, atoms and the keymap must be read again), and every reference to this object stays
+  // valid.
+  bool reconnect();
+  // Counts the connections made: 0 for the first, one more after each reconnect().
+  std::uint64_t generation() const { return generation_; }
   Window root() const { return root_; }
   const std::string& name() const { return name_; }
   Atom atom(const char* name);
@@ -87,15 +96,19 @@ class X11Connection {
 
  private:
   X11Connection(Display* display, std::string name, double callTimeout);
+  // Everything that belongs to one Display: handlers, our own window, the extensions.
+  void adopt(Display* display);
   static void lost(Display*, void* self);
   void watch();
 
   Display* display_;
   std::string name_;
   Window root_;
-  Window timeWindow_ = 0;
-  int fd_ = -1;  // the connection's socket, for the watchdog  // our own unmapped window, for reading the server's time
+  Window timeWindow_ = 0;  // our own unmapped window, for reading the server's time
+  int fd_ = -1;  // the connection's socket, for the watchdog; changed under watchMutex_
   bool dead_ = false;
+  std::uint64_t generation_ = 0;
+  std::shared_ptr<PendingOpen> reopening_;  // a reconnect() that waits for the server's greeting
   std::uint64_t errorsSeen_ = 0;
   std::map<std::string, Atom, std::less<>> atoms_;
 

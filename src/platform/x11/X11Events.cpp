@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/x11/X11Accessibility.hpp"
 #include "text/Scalars.hpp"
 #include "text/Unicode.hpp"
 
@@ -60,6 +61,10 @@ unsigned int xButtonOf(std::uint32_t button) {
 // Seconds a lent key code keeps its character: time enough for any client to look it up.
 constexpr double LEND_SECONDS = 1.0;
 
+// Seconds between the round trips that notice a server that stopped answering while a call
+// sends its events (which never wait for an answer themselves).
+constexpr double ROUND_TRIP_INTERVAL = 0.25;
+
 X11Events::~X11Events() { restoreLentKeys(true); }
 
 void X11Events::restoreLentKeys(bool now) {
@@ -78,12 +83,153 @@ bool X11Events::post(const Event& event, bool toPid) {
   if (event.isKeyboard()) ok = key(event);
   else if (event.isScroll()) ok = scroll(event);
   else ok = mouse(event, toPid);
-  XFlush(x_.display());
+  // Asked again: the connection may have been lost by the requests above.
+  if (Display* d = x_.display()) XFlush(d);
   return ok && x_.alive();
 }
 
-bool X11Events::key(const Event& event) {
+void X11Events::fakeKey(KeyCode code, bool down) {
   Display* d = x_.display();
+  if (!d) return;
+  XTestFakeKeyEvent(d, code, down, CurrentTime);
+  unconfirmedKeys_.insert(code);
+  if (down) heldKeys_.insert(code);
+  else heldKeys_.erase(code);
+}
+
+void X11Events::fakeButton(unsigned int button, bool down) {
+  Display* d = x_.display();
+  if (!d) return;
+  XTestFakeButtonEvent(d, button, down, CurrentTime);
+  unconfirmedButtons_.insert(button);
+  if (down) heldButtons_.insert(button);
+  else heldButtons_.erase(button);
+}
+
+void X11Events::releaseEverything() {
+  X11Connection::CallGuard guard(x_);
+  if (!x_.display()) return;
+  // A release that never left a lost connection's buffer counts as not sent: every key and
+  // button touched since the server last confirmed our requests is released too (releasing
+  // one that is up does nothing).
+  heldKeys_.insert(unconfirmedKeys_.begin(), unconfirmedKeys_.end());
+  heldButtons_.insert(unconfirmedButtons_.begin(), unconfirmedButtons_.end());
+  for (const KeyCode code : std::set<KeyCode>(heldKeys_)) fakeKey(code, false);
+  for (const unsigned int button : std::set<unsigned int>(heldButtons_)) fakeButton(button, false);
+  restoreLentKeys(true);
+  roundTrip();
+}
+
+bool X11Events::roundTrip() {
+  Display* d = x_.display();
+  if (!d) return false;
+  XSync(d, False);
+  lastRoundTrip_ = clock_.uptime();
+  if (!x_.alive()) return false;
+  // The server has handled every request so far, releases included.
+  unconfirmedKeys_.clear();
+  unconfirmedButtons_.clear();
+  return true;
+}
+
+void X11Events::reconnected() {
+  watched_ = None;
+  loss_ = TargetLoss::none;
+  lastPosted_.reset();
+  // The same server (it had stopped) still holds our keys and loans; a new one holds nothing,
+  // and releasing there does no harm.
+  releaseEverything();
+  keymap_.forget();
+}
+
+void X11Events::watchTarget(Pid, const Element& window) {
+  X11Connection::CallGuard guard(x_);
+  Display* d = x_.display();
+  const Window previous = watched_;
+  watched_ = X11Accessibility::windowOf(window).value_or(None);
+  loss_ = TargetLoss::none;
+  if (!d || watched_ == None) return;
+  x_.clearErrors();
+  if (previous != None && previous != watched_) XSelectInput(d, previous, NoEventMask);
+  XSelectInput(d, watched_, StructureNotifyMask);
+  XWindowAttributes root{};
+  if (XGetWindowAttributes(d, x_.root(), &root)) {
+    XSelectInput(d, x_.root(), root.your_event_mask | PropertyChangeMask);
+  }
+  if (!x_.syncOk()) {
+    loss_ = x_.alive() ? TargetLoss::closed : TargetLoss::desktopLost;
+    return;
+  }
+  // What the queue holds from before (the focusing that just ran) is history.
+  readWatchEvents();
+  loss_ = TargetLoss::none;
+  followFocus_ = clients_.ewmh();
+  if (followFocus_ && clients_.active() != watched_) loss_ = TargetLoss::focusLost;
+  lastRoundTrip_ = clock_.uptime();
+}
+
+void X11Events::readWatchEvents() {
+  Display* d = x_.display();
+  if (!d) return;
+  struct Watch {
+    Window window;
+    Window root;
+    Atom active;
+  } watch{watched_, x_.root(), x_.atom("_NET_ACTIVE_WINDOW")};
+  // Only what the watch asked for; MappingNotify and the rest stay for their readers.
+  const auto ours = [](Display*, XEvent* event, XPointer arg) -> Bool {
+    const auto* w = reinterpret_cast<const Watch*>(arg);
+    switch (event->type) {
+      case PropertyNotify: return event->xproperty.window == w->root;
+      case DestroyNotify:
+      case UnmapNotify:
+      case ConfigureNotify:
+      case MapNotify:
+      case ReparentNotify:
+      case GravityNotify:
+      case CirculateNotify:
+        return event->xany.window == w->window;
+      default: return False;
+    }
+  };
+  bool activeChanged = false;
+  XEvent event;
+  while (XCheckIfEvent(d, &event, ours, reinterpret_cast<XPointer>(&watch))) {
+    if (loss_ != TargetLoss::none) continue;
+    if (event.type == DestroyNotify && event.xdestroywindow.window == watched_) {
+      loss_ = TargetLoss::closed;
+    } else if (event.type == UnmapNotify && event.xunmap.window == watched_) {
+      loss_ = TargetLoss::hidden;
+    } else if (event.type == PropertyNotify && event.xproperty.atom == watch.active) {
+      activeChanged = true;
+    }
+  }
+  if (loss_ == TargetLoss::none && activeChanged && followFocus_ && clients_.active() != watched_) {
+    loss_ = TargetLoss::focusLost;
+  }
+  // A destroyed window is unmapped first; one round trip tells the two apart.
+  if (loss_ == TargetLoss::hidden && !x_.exists(watched_) && x_.alive()) {
+    loss_ = TargetLoss::closed;
+  }
+}
+
+TargetLoss X11Events::targetLoss() {
+  if (watched_ == None || loss_ != TargetLoss::none) return loss_;
+  X11Connection::CallGuard guard(x_);
+  Display* d = x_.display();
+  // A stopped server answers nothing; the call guard ends this wait within its bound.
+  if (d && clock_.uptime() - lastRoundTrip_ > ROUND_TRIP_INTERVAL) roundTrip();
+  readWatchEvents();
+  if (!x_.alive()) loss_ = TargetLoss::desktopLost;
+  return loss_;
+}
+
+bool X11Events::confirmDelivered() {
+  X11Connection::CallGuard guard(x_);
+  return roundTrip();
+}
+
+bool X11Events::key(const Event& event) {
   if (event.type == EventType::flagsChanged) {
     const auto keysym = keysymOfMacKey(event.keyCode);
     const auto stroke = keysym ? keymap_.strokeFor(*keysym) : std::nullopt;
@@ -92,7 +238,7 @@ bool X11Events::key(const Event& event) {
     for (const FlagKey& f : FLAG_KEYS) {
       if (f.macKeyCode == event.keyCode) down = (event.flags & f.flag) != 0;
     }
-    XTestFakeKeyEvent(d, stroke->code, down, CurrentTime);
+    fakeKey(stroke->code, down);
     return true;
   }
   // A character no key makes arrives as text: typed whole on key down, nothing on key up.
@@ -101,7 +247,7 @@ bool X11Events::key(const Event& event) {
   if (!keysym) return false;
   const auto stroke = keymap_.strokeFor(*keysym);
   if (!stroke) return false;
-  XTestFakeKeyEvent(d, stroke->code, event.type == EventType::keyDown, CurrentTime);
+  fakeKey(stroke->code, event.type == EventType::keyDown);
   return true;
 }
 
@@ -115,28 +261,28 @@ bool X11Events::typeText(const std::string& text) {
 }
 
 bool X11Events::typeCodePoint(char32_t codePoint) {
-  Display* d = x_.display();
   const KeySym keysym = keysymOfCodePoint(codePoint);
   if (const auto stroke = keymap_.strokeFor(keysym)) {
     const auto shift = stroke->shifted ? keymap_.strokeFor(XK_Shift_L) : std::nullopt;
-    if (shift) XTestFakeKeyEvent(d, shift->code, True, CurrentTime);
-    XTestFakeKeyEvent(d, stroke->code, True, CurrentTime);
-    XTestFakeKeyEvent(d, stroke->code, False, CurrentTime);
-    if (shift) XTestFakeKeyEvent(d, shift->code, False, CurrentTime);
+    if (shift) fakeKey(shift->code, true);
+    fakeKey(stroke->code, true);
+    fakeKey(stroke->code, false);
+    if (shift) fakeKey(shift->code, false);
     return true;
   }
   // Not on the keyboard: lend a free key code the character for one press.
   const auto spare = keymap_.bindSpare(keysym);
   if (!spare) return false;
-  XTestFakeKeyEvent(d, *spare, True, CurrentTime);
-  XTestFakeKeyEvent(d, *spare, False, CurrentTime);
+  fakeKey(*spare, true);
+  fakeKey(*spare, false);
   lastLend_ = clock_.uptime();
   return true;
 }
 
 bool X11Events::moveTo(Point point) {
-  XTestFakeMotionEvent(x_.display(), -1, clampedCoordinate(point.x), clampedCoordinate(point.y),
-                       CurrentTime);
+  Display* d = x_.display();
+  if (!d) return false;
+  XTestFakeMotionEvent(d, -1, clampedCoordinate(point.x), clampedCoordinate(point.y), CurrentTime);
   return true;
 }
 
@@ -159,14 +305,14 @@ bool X11Events::mouse(const Event& event, bool toPid) {
   const bool down = event.type == EventType::leftMouseDown ||
                     event.type == EventType::rightMouseDown ||
                     event.type == EventType::otherMouseDown;
-  XTestFakeButtonEvent(d, xButtonOf(event.button), down, CurrentTime);
+  fakeButton(xButtonOf(event.button), down);
   return true;
 }
 
 void X11Events::tap(unsigned int button, int times) {
   for (int i = 0; i < times; ++i) {
-    XTestFakeButtonEvent(x_.display(), button, True, CurrentTime);
-    XTestFakeButtonEvent(x_.display(), button, False, CurrentTime);
+    fakeButton(button, true);
+    fakeButton(button, false);
   }
 }
 

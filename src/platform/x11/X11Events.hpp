@@ -8,6 +8,7 @@
 
 #include "platform/Clock.hpp"
 #include "platform/Events.hpp"
+#include "platform/x11/X11Clients.hpp"
 #include "platform/x11/X11Keymap.hpp"
 
 namespace corvane::x11 {
@@ -39,9 +40,18 @@ bool isRelativeMove(const Event& event, const std::optional<Point>& last);
 // The X button of an engine button number: 0 left, 1 right, 2 middle, then back and forward.
 unsigned int xButtonOf(std::uint32_t button);
 
+// XTEST's keys and buttons are the server's own: one pressed by us stays down for every window
+// until we release it, even after we are gone. So every press is remembered until its release,
+// and releaseEverything() lets go of what is still down (the shutdown calls it; so does a new
+// connection after the old one was lost mid-call).
+//
+// The watched window is followed from the event queue: DestroyNotify and UnmapNotify on it,
+// PropertyNotify of _NET_ACTIVE_WINDOW on the root; a round trip now and then notices a server
+// that stopped answering.
 class X11Events final : public Events {
  public:
-  X11Events(X11Connection& x, Clock& clock) : x_(x), clock_(clock), keymap_(x) {}
+  X11Events(X11Connection& x, X11Clients& clients, Clock& clock)
+      : x_(x), clients_(clients), clock_(clock), keymap_(x) {}
   ~X11Events() override;
   X11Events(const X11Events&) = delete;
   X11Events& operator=(const X11Events&) = delete;
@@ -49,9 +59,23 @@ class X11Events final : public Events {
   bool postToPid(Pid pid, const Event& event) override;
   bool postToSystem(const Event& event) override;
   void warpCursor(Point point) override;
+  void watchTarget(Pid pid, const Element& window) override;
+  TargetLoss targetLoss() override;
+  bool confirmDelivered() override;
+  void releaseEverything() override;
+
+  // After the connection was made anew: the keys and buttons held on the old one go up on the
+  // server (it kept them down), and what was watched is forgotten.
+  void reconnected();
 
  private:
   bool post(const Event& event, bool toPid);
+  void fakeKey(KeyCode code, bool down);
+  void fakeButton(unsigned int button, bool down);
+  // Reads what the server has reported about the watched window so far.
+  void readWatchEvents();
+  // Waits for the server to handle every request; false when it did not answer.
+  bool roundTrip();
   bool key(const Event& event);
   bool typeText(const std::string& text);
   bool typeCodePoint(char32_t codePoint);
@@ -63,8 +87,18 @@ class X11Events final : public Events {
   void restoreLentKeys(bool now);
 
   X11Connection& x_;
+  X11Clients& clients_;
   Clock& clock_;
   X11Keymap keymap_;
+  std::set<KeyCode> heldKeys_;
+  std::set<unsigned int> heldButtons_;
+  // Pressed or released since the server last confirmed handling our requests.
+  std::set<KeyCode> unconfirmedKeys_;
+  std::set<unsigned int> unconfirmedButtons_;
+  Window watched_ = None;
+  TargetLoss loss_ = TargetLoss::none;
+  bool followFocus_ = false;  // an EWMH window manager reports the active window
+  double lastRoundTrip_ = 0;
   double lastLend_ = 0;
   WheelCarry wheel_;
   std::optional<Point> lastPosted_;

@@ -151,4 +151,11 @@ void X11Keymap::restore() {
   map_.clear();
 }
 
+void X11Keymap::forget() {
+  spares_.reset();
+  lent_.clear();
+  next_ = 0;
+  map_.clear();
+}
+
 }  // namespace corvane::x11

@@ -39,6 +39,8 @@ class X11Keymap {
   // Gives every lent key code back its empty mapping.
   void restore();
   bool lending() const { return !lent_.empty(); }
+  // After a new connection: the old server's keymap and loans mean nothing any more.
+  void forget();
 
  private:
   std::vector<KeyCode> findSpares();

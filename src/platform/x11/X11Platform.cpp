@@ -16,7 +16,7 @@ X11Platform::X11Platform(std::unique_ptr<X11Connection> connection)
       clients_(*connection_),
       accessibility_(clients_),
       windowServer_(clients_),
-      events_(*connection_, clock_),
+      events_(*connection_, clients_, clock_),
       capture_(*connection_),
       ewmh_(clients_.ewmh()) {}
 
@@ -34,10 +34,16 @@ std::string X11Platform::description() const {
 }
 
 std::optional<std::string> X11Platform::missingDesktop() const {
-  // Asked before every call that needs the desktop: a server that has gone is noticed here.
+  // Asked before every call that needs the desktop: a server that has gone is noticed here,
+  // and one that answers again (it was stopped, or restarted) is connected to again.
   if (connection_->ping()) return std::nullopt;
+  if (connection_->reconnect()) {
+    events_.reconnected();
+    return std::nullopt;
+  }
   return "No desktop is available: the connection to the X server at DISPLAY=" +
-         connection_->name() + " was lost; restart the server once the X server runs again.";
+         connection_->name() +
+         " was lost and the X server does not answer; call again once it runs.";
 }
 
 Pid X11Platform::ownPid() { return getpid(); }

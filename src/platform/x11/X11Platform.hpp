@@ -27,6 +27,7 @@ class X11Platform final : public Platform, ProcessIdentity, Desktop {
   Desktop& desktop() override { return *this; }
   std::string description() const override;
   std::optional<std::string> missingDesktop() const override;
+  std::uint64_t desktopGeneration() const override { return connection_->generation(); }
 
  private:
   Pid ownPid() override;
@@ -46,7 +47,9 @@ class X11Platform final : public Platform, ProcessIdentity, Desktop {
   X11Clients clients_;
   X11Accessibility accessibility_;
   X11WindowServer windowServer_;
-  X11Events events_;
+  // Mutable for missingDesktop(), which connects again after a loss and then lets go of what
+  // the old connection held.
+  mutable X11Events events_;
   X11Capture capture_;
   bool ewmh_;
 };

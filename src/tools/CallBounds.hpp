@@ -1,7 +1,8 @@
 #pragma once
 // What keeps one tool call from holding the server without end: its pauses, added up before the
-// first event goes out, may not pass a fixed budget, nor its events a fixed count; and once the shutdown has begun, a call
-// stops sending between two events, lets go of everything it pressed and says how far it got.
+// first event goes out, may not pass a fixed budget, nor its events a fixed count; and once the
+// shutdown has begun, a call stops sending between two events, lets go of everything it pressed
+// and says how far it got.
 
 #include <cstdint>
 #include <string>

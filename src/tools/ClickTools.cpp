@@ -44,8 +44,8 @@ JSON clickMouse(Engine& engine, const Args& args) {
   const double gap = pauseMs(args, "gap_ms", 90, MAX_CLICK_PAUSE_MS);
   const std::string via = args.string("via", "auto");
   const MouseButtonSpec& spec = MOUSE_BUTTONS.at(button);
-  // At most three clicks with pauses of at most 2 s: always within the call's budget.
-  if (x && y && !windowRelative) requireMovable(engine, {*x, *y});
+  // Three clicks at most, pauses of 2 s at most: always within a call's bounds, unlike a drag.
+  if (x && y && !windowRelative) requireMovable(engine, {*x, *y});  // a global point, up front
   const PointerCommand command = beginPointerCommand(engine);
   const WindowEntry& window = *command.window;
 

@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
       paint(desktop.display(), size.width, size.height, photo);
       std::size_t bytes = 0;
       const double ours = medianMs(runs, [&] {
-        if (capture.captureRect({0, 0, double(size.width), double(size.height)}, file) != 0) return false;
+        const corvane::Rect all{0, 0, double(size.width), double(size.height)};
+        if (capture.captureRect(all, file).status != 0) return false;
         std::ifstream in(file, std::ios::binary);
         std::stringstream png;
         png << in.rdbuf();

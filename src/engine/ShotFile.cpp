@@ -2,19 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "base/RandomUuid.hpp"
 #include "mcp/Tool.hpp"
 
 namespace corvane {
 namespace {
-
-// A clash of two random UUIDs is next to impossible; several in a row mean something else.
-constexpr int CREATE_ATTEMPTS = 4;
 
 class Descriptor {
  public:
@@ -36,27 +36,47 @@ std::string unreadable(const std::string& path, const std::string& why) {
 
 }  // namespace
 
-ShotFile::ShotFile(const std::string& directory, const std::function<std::string()>& freshUuid) {
-  int error = 0;
-  for (int attempt = 0; attempt < CREATE_ATTEMPTS; ++attempt) {
-    const std::string path =
-        directory + "cvmcp-shot-" + (freshUuid ? freshUuid() : randomUuid()) + ".png";
-    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      path_ = path;
-      return;
-    }
-    error = errno;
-    if (error != EEXIST) break;
+std::string diskFullMessage(const std::string& directory) {
+  return "The capture could not be saved because the disk that holds the temporary folder " +
+         directory + " is full; free some space there and try again.";
+}
+
+ShotFile::ShotFile(const std::string& directory) {
+  const auto refuse = [&](int error) {
+    if (error == ENOSPC || error == EDQUOT) return ToolError(diskFullMessage(directory));
+    return ToolError("Cannot create a temporary file for the capture in " + directory + ": " +
+                     std::strerror(error) + ".");
+  };
+  std::string pattern = directory + "cvmcp-shot-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throw refuse(errno);
+  folder_ = pattern;
+  path_ = folder_ + "/cvmcp-shot-" + randomUuid() + ".png";
+  const int fd = ::open(path_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const int error = errno;
+    ::rmdir(folder_.c_str());
+    throw refuse(error);
   }
-  throw ToolError("Cannot create a temporary file for the capture in " + directory + ": " +
-                  std::strerror(error) + ".");
+  ::close(fd);
 }
 
 ShotFile::~ShotFile() {
-  // Nothing can be done about a file that will not go; the next capture uses another name.
+  // Nothing can be done about a file that will not go; the next capture uses another folder.
   ::unlink(path_.c_str());
+  if (::rmdir(folder_.c_str()) != 0 && errno == ENOTEMPTY) {
+    // Whatever else the capture command left in the folder is ours too; remove_all follows no
+    // links.
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+}
+
+bool ShotFile::diskNearlyFull() const {
+  // Less than this is no room for a screenful of PNG.
+  constexpr std::uint64_t ROOM_FOR_A_SHOT = std::uint64_t{1} << 20;
+  struct statvfs disk {};
+  if (::statvfs(folder_.c_str(), &disk) != 0) return false;
+  return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < ROOM_FOR_A_SHOT;
 }
 
 std::optional<std::string> ShotFile::read(std::uint64_t maxBytes) const {

@@ -6,6 +6,7 @@
 #include "engine/Permissions.hpp"
 #include "engine/ShotFile.hpp"
 #include "mcp/Tool.hpp"
+#include "platform/CaptureArea.hpp"
 #include "platform/Png.hpp"
 #include "text/Format.hpp"
 
@@ -20,6 +21,12 @@ std::string truncated(double value) { return text::fixed0(std::trunc(value) + 0.
 std::string rectText(const Rect& r) {
   return truncated(r.x) + "," + truncated(r.y) + " " + truncated(r.width) + "x" +
          truncated(r.height);
+}
+
+ToolError offScreen(const Rect& screenRect) {
+  return ToolError("The window's screen region " + rectText(screenRect) +
+                   " lies entirely off screen, so there is nothing to capture; move the window "
+                   "onto a screen and try again.");
 }
 
 }  // namespace
@@ -51,15 +58,24 @@ WindowShot WindowCapture::captureWindow(const WindowEntry& entry,
                       " points. region is window-relative: 0,0 is the window's top-left.");
     }
   }
-  const Rect screenRect{frame.x + captured.x, frame.y + captured.y, captured.width,
-                        captured.height};
+  // What the capture command is given: whole points, and only what the screens show, since no
+  // backend can grab anything else. A platform that lists no screens is left to judge alone.
+  const Rect asked = wholePoints(
+      Rect{frame.x + captured.x, frame.y + captured.y, captured.width, captured.height});
+  const std::vector<Screen> screens = platform.windowServer().screens();
+  const Rect screenRect = screens.empty() ? asked : onScreens(asked, screens);
+  if (!(screenRect.width >= 1 && screenRect.height >= 1)) throw offScreen(asked);
 
   const ShotFile file(platform.capture().temporaryDirectory());
-  const int status = platform.capture().captureRect(screenRect, file.path());
-  std::optional<std::string> png = status == 0 ? file.read() : std::nullopt;
+  const CaptureResult result = platform.capture().captureRect(screenRect, file.path());
+  std::optional<std::string> png = result.status == 0 ? file.read() : std::nullopt;
   if (!png || png->empty()) {
-    throw ToolError(platform.capture().commandName() + " failed (status " + std::to_string(status) +
-                    ") for the region " + rectText(screenRect) +
+    if (result.failure == CaptureFailure::offScreen) throw offScreen(asked);
+    if (result.failure == CaptureFailure::diskFull || file.diskNearlyFull()) {
+      throw ToolError(diskFullMessage(platform.capture().temporaryDirectory()));
+    }
+    throw ToolError(platform.capture().commandName() + " failed (status " +
+                    std::to_string(result.status) + ") for the region " + rectText(screenRect) +
                     ". If the window has just been closed or minimized, call list_windows again.");
   }
   const std::optional<PixelSize> size = readPngSize(*png);
@@ -68,11 +84,14 @@ WindowShot WindowCapture::captureWindow(const WindowEntry& entry,
                     " bytes that are not a readable PNG.");
   }
 
+  // The numbers describe the pixels: the rectangle the image really shows, back in window points,
+  // and its pixels per point, so that pixels divided by the scale plus the origin land exactly.
+  const Rect shown = result.shown.width >= 1 && result.shown.height >= 1 ? result.shown : screenRect;
   WindowShot shot;
   shot.pixelWidth = size->width;
   shot.pixelHeight = size->height;
-  shot.scale = captured.width > 0 ? size->width / captured.width : displayScale(frame);
-  shot.region = captured;
+  shot.scale = size->width / shown.width;
+  shot.region = Rect{shown.x - frame.x + 0.0, shown.y - frame.y + 0.0, shown.width, shown.height};
   shot.windowSize = frame.size();
   shot.png = std::move(*png);
   return shot;

@@ -7,6 +7,21 @@
 
 namespace corvane {
 
+// Why a capture left no image, when the backend can tell.
+enum class CaptureFailure {
+  unknown,    // only the exit status says anything
+  offScreen,  // no part of the rectangle is on a screen
+  diskFull,   // the file could not be written for want of space
+};
+
+struct CaptureResult {
+  int status = 0;  // the capture command's exit status: 0 when it wrote an image
+  // The screen rectangle the image shows, in whole global display points: the one asked for,
+  // truncated, or the part of it the backend could grab. Meaningful when status is 0.
+  Rect shown{};
+  CaptureFailure failure = CaptureFailure::unknown;  // when status is not 0
+};
+
 class Capture {
  public:
   virtual ~Capture() = default;
@@ -20,11 +35,12 @@ class Capture {
   virtual std::string temporaryDirectory() = 0;
 
   // Captures `rect` (global display points; each value truncated toward zero, as the capture
-  // command takes them) at the scale of the screen under it, to a PNG file at `path`, and
-  // returns the capture command's exit status. On failure nothing, or nothing usable, is
-  // written: callers check the status, the file and its bytes. Throws std::system_error when
-  // the command cannot be started at all.
-  virtual int captureRect(const Rect& rect, const std::string& path) = 0;
+  // command takes them) at the scale of the screen under it, to a PNG file at `path`, which
+  // exists already, empty. A backend that can grab only part of the rectangle (the part on the
+  // screen) captures that part and says so in `shown`. On failure nothing, or nothing usable, is
+  // written: callers check the status, the file and its bytes. Throws std::system_error when the
+  // command cannot be started at all.
+  virtual CaptureResult captureRect(const Rect& rect, const std::string& path) = 0;
   // What the capture failure messages call the capture ("screencapture", the command's name).
   virtual std::string commandName() { return "screencapture"; }
 };

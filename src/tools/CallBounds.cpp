@@ -47,6 +47,14 @@ void requirePauseWithinBudget(double totalSeconds, std::string_view cause,
                   " s. " + std::string(advice));
 }
 
+void requireEventsWithinBudget(std::int64_t events, std::string_view cause,
+                               std::string_view advice) {
+  if (events <= MAX_CALL_EVENTS) return;
+  throw ToolError(std::string(cause) + " would send " + std::to_string(events) +
+                  " events; one call may send at most " + std::to_string(MAX_CALL_EVENTS) + ". " +
+                  std::string(advice));
+}
+
 namespace {
 
 [[noreturn]] void stopWith(Engine& engine, const WindowEntry& entry, TargetLoss loss,

@@ -1,8 +1,10 @@
 #pragma once
 // What keeps one tool call from holding the server without end: its pauses, added up before the
-// first event goes out, may not pass a fixed budget; and once the shutdown has begun, a call
-// stops sending between two events, lets go of everything it pressed and says how far it got.
+// first event goes out, may not pass a fixed budget, nor its events a fixed count; and once the
+// shutdown has begun, a call stops sending between two events, lets go of everything it pressed
+// and says how far it got.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,8 @@ namespace corvane {
 
 // The most one call may pause in all, in seconds.
 inline constexpr double MAX_CALL_PAUSE = 60;
+// The most input events one call may send.
+inline constexpr std::int64_t MAX_CALL_EVENTS = 100000;
 
 // A pause between events and where its length came from, for the refusal's wording.
 struct PauseSource {
@@ -35,6 +39,11 @@ PauseSource pauseArgument(const Args& args, std::string_view name, const Engine&
 // one call may pause at most 60 s. <advice>"
 void requirePauseWithinBudget(double totalSeconds, std::string_view cause,
                               std::string_view advice);
+
+// Throws ToolError when `events` is over the limit: "<cause> would send <n> events; one call may
+// send at most 100000. <advice>"
+void requireEventsWithinBudget(std::int64_t events, std::string_view cause,
+                               std::string_view advice);
 
 // What a pointer call had held when it was stopped, for the sentence that says so.
 inline constexpr std::string_view KEYS_RELEASED = "every key and modifier was released";

@@ -6,6 +6,7 @@
 
 #include "keys/PyRepr.hpp"
 #include "mcp/Schema.hpp"
+#include "text/Format.hpp"
 #include "text/Unicode.hpp"
 #include "tools/CallBounds.hpp"
 #include "tools/PointerArgs.hpp"
@@ -39,6 +40,8 @@ JSON clickMouse(Engine& engine, const Args& args) {
   const double gap = pauseMs(args, "gap_ms", 90, MAX_CLICK_PAUSE_MS);
   const std::string via = args.string("via", "auto");
   const MouseButtonSpec& spec = MOUSE_BUTTONS.at(button);
+  // Three clicks at most, pauses of 2 s at most: always within a call's bounds, unlike a drag.
+  if (x && y && !windowRelative) requireMovable(engine, {*x, *y});  // a global point, up front
   const PointerCommand command = beginPointerCommand(engine);
   const WindowEntry& window = *command.window;
 
@@ -120,6 +123,46 @@ std::vector<Segment> readPath(const Args& args) {
   return segments;
 }
 
+std::string milliseconds(double seconds) { return text::fixed0(seconds * 1000); }
+
+// Refuses, naming the arguments, a drag whose events or pauses are more than one call may have.
+void requireDragWithinBounds(const std::vector<Segment>& segments, double step, double gap,
+                             double pressWait, double dwell, double between) {
+  std::int64_t steps = 0;
+  std::int64_t gaps = 0;
+  for (const Segment& segment : segments) {
+    if (segment.dx == 0 && segment.dy == 0) continue;
+    const std::int64_t n = relativeSteps(segment.dx, segment.dy, step);
+    steps += n;
+    gaps += n - 1;
+  }
+  const std::string stepText = text::twoDecimals(step);
+  const std::string count = std::to_string(segments.size());
+  requireEventsWithinBudget(steps + 2,  // the press and the release too
+                            "A path of " + count + " segment(s) at step " + stepText,
+                            "Raise step or shorten the path.");
+
+  const auto betweenSegments = static_cast<std::int64_t>(segments.size()) - 1;
+  std::vector<std::string> parts;
+  if (pressWait > 0) parts.push_back("press_ms " + milliseconds(pressWait));
+  if (gap > 0 && gaps > 0) {
+    parts.push_back("gap_ms " + milliseconds(gap) + " between " + std::to_string(steps) +
+                    " steps of step " + stepText);
+  }
+  if (between > 0 && betweenSegments > 0) {
+    parts.push_back("pause_ms " + milliseconds(between) + " between " + count + " segments");
+  }
+  if (dwell > 0) parts.push_back("dwell_ms " + milliseconds(dwell));
+  std::string cause;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) cause += i + 1 == parts.size() ? " and " : ", ";
+    cause += parts[i];
+  }
+  requirePauseWithinBudget(pressWait + dwell + between * static_cast<double>(betweenSegments) +
+                               gap * static_cast<double>(gaps),
+                           cause, "Lower these pauses, or raise step to send fewer steps.");
+}
+
 JSON dragMouse(Engine& engine, const Args& args) {
   const std::vector<Segment> segments = readPath(args);
   const std::string button = normButton(args.string("button", "left"));
@@ -130,6 +173,7 @@ JSON dragMouse(Engine& engine, const Args& args) {
   const double between = pauseMs(args, "pause_ms", 0, 5000);
   const std::string via = args.string("via", "auto");
   const MouseButtonSpec& spec = MOUSE_BUTTONS.at(button);
+  requireDragWithinBounds(segments, step, gap, pressWait, dwell, between);
   const PointerCommand command = beginPointerCommand(engine);
   const WindowEntry& window = *command.window;
 

@@ -36,6 +36,8 @@ JSON moveMouse(Engine& engine, const Args& args) {
   const double x = requiredCoordinate(args, "x");
   const double y = requiredCoordinate(args, "y");
   const bool windowRelative = args.boolean("window_relative", true);
+  // A global point is known before any window is touched; a window point once the frame is read.
+  if (!windowRelative) requireMovable(engine, {x, y});
   const PointerCommand command = beginPointerCommand(engine);
   const WindowEntry& window = *command.window;
 
@@ -69,6 +71,12 @@ JSON nudgeMouse(Engine& engine, const Args& args) {
   requireNudgeRange(dy, "dy");
   const double step = stepArgument(args, DEFAULT_NUDGE_STEP);
   const double gap = pauseMs(args, "gap_ms", DEFAULT_NUDGE_GAP_MS, MAX_NUDGE_GAP_MS);
+  // At most 20000 steps, well within the event limit; their gaps are not.
+  const std::int64_t steps = relativeSteps(dx, dy, step);
+  requirePauseWithinBudget(gap * static_cast<double>(steps - 1),
+                           "gap_ms " + text::fixed0(gap * 1000) + " between " +
+                               std::to_string(steps) + " steps of step " + text::twoDecimals(step),
+                           "Lower gap_ms, or raise step to send fewer steps.");
   const PointerCommand command = beginPointerCommand(engine);
   const WindowEntry& window = *command.window;
 

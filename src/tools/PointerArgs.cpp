@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "text/Format.hpp"
 #include "text/Unicode.hpp"
@@ -23,6 +24,15 @@ void requireDelta(double from, double to, std::string_view name) {
   if (deltaField(to - from)) return;
   throw ToolError("Argument '" + std::string(name) + "' is too far from the pointer's last " +
                   "position (" + text::fixed0(from) + ") to send as a movement.");
+}
+
+void requireWithinReach(double value, std::string_view name) {
+  if (std::fabs(value) <= MAX_POINT) return;
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%g", value);
+  throw ToolError("Argument '" + std::string(name) + "' (" + shown +
+                  ") is too far away for a pointer movement to carry; points must lie between "
+                  "-1e18 and 1e18.");
 }
 
 }  // namespace
@@ -55,11 +65,19 @@ std::string lowerWord(const Args& args, std::string_view name, std::string_view 
   return word.empty() ? std::string(fallback) : word;
 }
 
+std::int64_t relativeSteps(double dx, double dy, double step) {
+  const double wanted = std::trunc(std::max(std::fabs(dx), std::fabs(dy)) / step + 0.5);
+  return wanted >= 1 ? static_cast<std::int64_t>(wanted) : 1;
+}
+
 void requireMovable(const Engine& engine, Point point) {
-  const std::optional<Point>& last = engine.lastMouse();
-  if (!last) return;  // the first move carries no delta fields
-  requireDelta(last->x, point.x, "x");
-  requireDelta(last->y, point.y, "y");
+  if (const std::optional<Point>& last = engine.lastMouse()) {
+    requireDelta(last->x, point.x, "x");
+    requireDelta(last->y, point.y, "y");
+  }
+  // Also for a first move, which carries no delta fields itself but becomes the base of the next.
+  requireWithinReach(point.x, "x");
+  requireWithinReach(point.y, "y");
 }
 
 }  // namespace corvane

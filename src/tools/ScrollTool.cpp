@@ -41,6 +41,7 @@ JSON scrollMouse(Engine& engine, const Args& args) {
                            "gap_ms " + std::to_string(gapMs) + " for " + std::to_string(events) +
                                " events",
                            "Lower gap_ms or steps.");
+  if (x && y && !windowRelative) requireMovable(engine, {*x, *y});
   const PointerCommand command = beginPointerCommand(engine);
   const WindowEntry& window = *command.window;
 

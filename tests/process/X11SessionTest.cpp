@@ -41,10 +41,13 @@ class X11Session : public SimSession {
 
   // Starts a client with one window and waits until it is mapped; its pid.
   pid_t startClient(const std::string& className, const std::string& title, const std::string& left,
-                    const std::string& right, std::vector<std::string> extra = {}) {
+                    const std::string& right, std::vector<std::string> extra = {},
+                    std::vector<std::string> geometry = {"100", "120", "400", "300"}) {
     fs::remove(ready);
     std::vector<std::string> argv{xClientPath(), "--class", className, "--log", log, "--ready",
-                                  ready, "--window", title, "100", "120", "400", "300", left, right};
+                                  ready, "--window", title};
+    argv.insert(argv.end(), geometry.begin(), geometry.end());
+    argv.insert(argv.end(), {left, right});
     argv.insert(argv.end(), extra.begin(), extra.end());
     const pid_t pid = desktop.spawn(argv);
     EXPECT_TRUE(eventually(10, [&] { return fs::exists(ready); })) << "no window for " << title;
@@ -188,6 +191,33 @@ TEST_F(X11Session, ACaptureShowsTheWindowsColoursAtItsSize) {
   EXPECT_EQ(image->height, 300u);
   EXPECT_EQ(image->at(10, 150), (sim::Rgb{0xff, 0, 0}));
   EXPECT_EQ(image->at(390, 150), (sim::Rgb{0, 0, 0xff}));
+}
+
+TEST_F(X11Session, ACaptureOfAWindowPartlyOffTheScreenReportsWhatItShows) {
+  // Red left half, blue right half from window x 100; only x 99 on shows, from y 40 down.
+  startClient("Painter", "Canvas", "ff0000", "0000ff", {}, {"-99", "-40", "200", "200"});
+  Subprocess server({binaryPath()}, x11Env(desktop.display()));
+  call(server, "select_window", JSON::object({{"app", "Painter"}}));
+  const int callId = nextId++;
+  server.write(request(callId, "capture_window", JSON::object()));
+  const auto response = readJSON(server.readLine().value_or(""));
+  ASSERT_TRUE(response);
+  const JSON* content = response->find("result")->find("content");
+  ASSERT_TRUE(content && content->asArray().size() == 2) << *writeJSON(*response);
+  EXPECT_TRUE(content->asArray()[0].find("text")->asString().starts_with(
+      "Captured 101x160 points at (99, 40) in Painter, as a 101x160 PNG. Capture scale is 1 "
+      "pixels per window point: divide image pixels by it to get window points, and add (99, 40) "
+      "to reach window coordinates."))
+      << content->asArray()[0].find("text")->asString();
+  const auto png = text::base64Decode(content->asArray()[1].find("data")->asString());
+  ASSERT_TRUE(png);
+  const auto image = decodePng(*png);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 101u);
+  EXPECT_EQ(image->height, 160u);
+  // Pixel 0 is window x 99, the last of the red half; pixel 1 is x 100, the first of the blue.
+  EXPECT_EQ(image->at(0, 80), (sim::Rgb{0xff, 0, 0}));
+  EXPECT_EQ(image->at(1, 80), (sim::Rgb{0, 0, 0xff}));
 }
 
 TEST_F(X11Session, AWindowThatClosedAfterTheListingIsSaidToHaveClosed) {

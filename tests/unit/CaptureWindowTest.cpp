@@ -2,13 +2,19 @@
 // [100, 80, 390, 844] on a scale-2 screen. The whole window and parts of it, every refusal in
 // its order, each way the capture command fails, and the temporary directory left as it was.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "EngineFixture.hpp"
+#include "PngPixels.hpp"
 #include "ScratchHome.hpp"
 #include "platform/PlatformWrapper.hpp"
+#include "platform/sim/SimRender.hpp"
 #include "platform/Png.hpp"
 #include "text/Base64.hpp"
 #include "text/Format.hpp"
@@ -23,8 +29,8 @@ const std::string WINDOW_REGION_HINT =
 
 std::string sentence(const std::string& points, const std::string& origin,
                      const std::string& ofWindow, const std::string& pixels,
-                     const std::string& scale) {
-  return "Captured " + points + " points at " + origin + ofWindow + " in Corvane, as a " + pixels +
+                     const std::string& scale, const std::string& app = "Corvane") {
+  return "Captured " + points + " points at " + origin + ofWindow + " in " + app + ", as a " + pixels +
          " PNG. Capture scale is " + scale +
          " pixels per window point: divide image pixels by it to get window points, and add " +
          origin + " to reach window coordinates. Mouse mode was on for this capture.";
@@ -41,19 +47,25 @@ std::string fileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The desktop's capture, keeping a copy of what each capture wrote to its file.
+// The desktop's capture, keeping a copy of what each capture wrote to its file; `before` and
+// `after` may do things to the file around the capture, as another process could.
 class RecordingCapture : public Capture {
  public:
   explicit RecordingCapture(Capture& inner) : inner_(inner) {}
   bool screenCaptureGranted() override { return inner_.screenCaptureGranted(); }
   void requestScreenCapture() override { inner_.requestScreenCapture(); }
   std::string temporaryDirectory() override { return inner_.temporaryDirectory(); }
-  int captureRect(const Rect& rect, const std::string& path) override {
-    const int status = inner_.captureRect(rect, path);
-    written.push_back(fileBytes(path));
-    return status;
+  CaptureResult captureRect(const Rect& rect, const std::string& path) override {
+    if (before) before(path);
+    const CaptureResult result = inner_.captureRect(rect, path);
+    if (after) after(path);
+    // Not through a FIFO, which would block the test.
+    if (fs::is_regular_file(fs::symlink_status(path))) written.push_back(fileBytes(path));
+    return result;
   }
   std::vector<std::string> written;
+  std::function<void(const std::string&)> before;
+  std::function<void(const std::string&)> after;
 
  private:
   Capture& inner_;
@@ -150,8 +162,8 @@ TEST_F(CaptureWindow, TheWholeWindowAtScaleTwo) {
   EXPECT_EQ(captured(from), std::vector<std::string>{"100,80 390x844"});
   const std::string path = lines("capture", from).at(0).find("path")->asString();
   EXPECT_TRUE(std::regex_match(
-      path, std::regex(scratch + "cvmcp-shot-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-"
-                                 "[0-9A-F]{12}\\.png")))
+      path, std::regex(scratch + "cvmcp-shot-\\w{6}/cvmcp-shot-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-"
+                                 "[89AB][0-9A-F]{3}-[0-9A-F]{12}\\.png")))
       << path;
   EXPECT_TRUE(scratchFiles().empty());
 
@@ -189,9 +201,9 @@ TEST_F(CaptureWindow, ARegionIsClippedToTheWindowAndReportedAsCaptured) {
       {"over the top-left corner", JSON::array({-10, -0.0, 50, 60}),
        sentence("40x60", "(0, 0)", " of the window's 390x844 points", "80x120", "2"),
        "100,80 40x60"},
-      // The command takes whole points, so the image's width sets the scale: 200 / 100.7.
+      // The command takes whole points, and the reply describes what it took.
       {"fractional", JSON::array({10.5, 20.25, 100.7, 50}),
-       sentence("101x50", "(10, 20)", " of the window's 390x844 points", "200x100", "1.99"),
+       sentence("100x50", "(10, 20)", " of the window's 390x844 points", "200x100", "2"),
        "110,100 100x50"},
   };
   startOnPhone();
@@ -201,8 +213,7 @@ TEST_F(CaptureWindow, ARegionIsClippedToTheWindowAndReportedAsCaptured) {
     EXPECT_EQ(shot.text, c.text) << c.name;
     EXPECT_EQ(captured(from), std::vector<std::string>{c.screenRect}) << c.name;
   }
-  EXPECT_TRUE(logLines.back().starts_with(
-      "capture_window Corvane 200x100 scale=1.9860973187686195 bytes="))
+  EXPECT_TRUE(logLines.back().starts_with("capture_window Corvane 200x100 scale=2.0 bytes="))
       << logLines.back();
   EXPECT_TRUE(scratchFiles().empty());
 }
@@ -299,6 +310,9 @@ TEST_F(CaptureWindow, EachWayTheCaptureCommandFailsIsReportedAndNothingIsLeft) {
        "screencapture produced 32 bytes that are not a readable PNG."},
       {"cannot start", {O::cannotStart, 0},
        "cannot start the capture command: No such file or directory"},
+      {"disk full", {O::diskFull, 0},
+       "The capture could not be saved because the disk that holds the temporary folder " +
+           scratch + " is full; free some space there and try again."},
   };
   for (const FailureCase& c : cases) {
     scenario.capture = c.script;
@@ -356,15 +370,24 @@ TEST_F(CaptureWindow, AModeLostAfterTheCaptureWarnsAndStillReturnsTheImage) {
   EXPECT_EQ(readPngSize(*shot.png), (PixelSize{780, 1688}));
 }
 
-TEST_F(CaptureWindow, ALeftoverShotFileIsNeitherReadNorRemoved) {
+TEST_F(CaptureWindow, WhatLiesInTheTemporaryFolderIsNeitherReadNorChangedNorRemoved) {
+  // Names of the form captures once used directly in the temporary folder, and one like the
+  // private folders now made there.
   const std::string leftover = "cvmcp-shot-00000000-0000-4000-8000-000000000000.png";
+  const std::string link = "cvmcp-shot-00000000-0000-4000-8000-000000000001.png";
+  const std::string fifo = "cvmcp-shot-00000000-0000-4000-8000-000000000002.png";
+  const std::string folder = "cvmcp-shot-AAAAAA";
   std::ofstream(scratch + leftover) << "an earlier run's file";
+  fs::create_symlink(scratch + leftover, scratch + link);
+  ASSERT_EQ(mkfifo((scratch + fifo).c_str(), 0600), 0);
+  fs::create_directory(scratch + folder);
   startOnPhone();
   const Capture shot = capture();
   ASSERT_FALSE(shot.isError) << shot.text;
   EXPECT_EQ(readPngSize(*shot.png), (PixelSize{780, 1688}));
-  EXPECT_EQ(scratchFiles(), std::vector<std::string>{leftover});
+  EXPECT_EQ(scratchFiles(), (std::vector<std::string>{leftover, link, fifo, folder}));
   EXPECT_EQ(fileBytes(scratch + leftover), "an earlier run's file");
+  EXPECT_TRUE(fs::is_empty(scratch + folder));
 }
 
 TEST_F(CaptureWindow, IsListedAfterMouseModeWithItsRegionSchema) {
@@ -382,6 +405,187 @@ TEST_F(CaptureWindow, IsListedAfterMouseModeWithItsRegionSchema) {
   EXPECT_TRUE(description.starts_with(
       "Capture the selected window as a PNG, with mouse mode guaranteed to be on.\n\nThis is"));
   EXPECT_TRUE(description.ends_with("read it from every capture rather than storing it."));
+}
+
+// ---- The reply's numbers describe the pixels it returns ----
+
+struct NumbersCase {
+  const char* name;
+  std::vector<Screen> screens;
+  Rect frame;    // the editor window's
+  JSON region;   // null: the whole window
+  Point cursor;  // window-relative, inside the captured part: a mark to find in the image
+  std::string points, origin, pixels, scale;  // as the reply states them
+};
+
+TEST_F(CaptureWindow, PixelsOverTheScalePlusTheOriginAreWindowPoints) {
+  const Screen laptop{{0, 0, 1512, 982}, 2};
+  const Screen monitor{{1512, 0, 1920, 1080}, 1};
+  const Rect editor{620, 520, 640, 400};
+  const NumbersCase cases[] = {
+      {"whole window", {laptop}, editor, JSON(), {150, 100}, "640x400", "(0, 0)", "1280x800", "2"},
+      {"off the left and the top", {laptop}, {-99, -40, 200, 200}, JSON(), {150, 100}, "101x160",
+       "(99, 40)", "202x320", "2"},
+      {"half off the right", {laptop}, {1312, 100, 400, 300}, JSON(), {150, 100}, "200x300",
+       "(0, 0)", "400x600", "2"},
+      {"fractional region", {laptop}, editor, JSON::array({5.5, 0, 10.9, 10}), {8, 4}, "10x10",
+       "(5, 0)", "20x20", "2"},
+      {"region across the top-left edge", {laptop}, {-99, -40, 200, 200},
+       JSON::array({50, 20, 100, 100}), {120, 60}, "51x80", "(99, 40)", "102x160", "2"},
+      {"off the right of a scale-1 monitor", {laptop, monitor}, {3232, 100, 400, 300}, JSON(),
+       {50, 100}, "200x300", "(0, 0)", "200x300", "1"},
+  };
+  const std::regex numbers(
+      R"(Captured (\d+)x(\d+) points at \((-?\d+), (-?\d+)\).* as a (\d+)x(\d+) PNG\. Capture scale is ([0-9.]+) .*)");
+  for (const NumbersCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    scenario = sim::demoScenario();
+    scenario.screens = c.screens;
+    scenario.apps.at(1).windows.at(0).frame = c.frame;
+    scenario.cursor = Point{c.frame.x + c.cursor.x, c.frame.y + c.cursor.y};
+    start();
+    ok("select_window", JSON::object({{"app", "Text Editor"}}));
+    const Capture shot = c.region.isNull() ? capture() : captureRegion(c.region);
+    ASSERT_FALSE(shot.isError) << shot.text;
+    const std::string ofWindow = c.region.isNull() ? ""
+                                                   : " of the window's " + text::fixed0(c.frame.width) +
+                                                         "x" + text::fixed0(c.frame.height) + " points";
+    EXPECT_EQ(shot.text, sentence(c.points, c.origin, ofWindow, c.pixels, c.scale, "Text Editor"));
+
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(shot.text, m, numbers)) << shot.text;
+    const auto number = [&](int i) { return std::stod(m[i].str()); };
+    const double scale = number(7);
+    const auto image = decodePng(*shot.png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, number(5));
+    EXPECT_EQ(image->height, number(6));
+    EXPECT_EQ(image->width, number(1) * scale) << "the region and the scale cover the image";
+    EXPECT_EQ(image->height, number(2) * scale);
+
+    // The cursor's top-left pixel, taken back to window points, is where the cursor is.
+    std::optional<Point> found;
+    for (std::uint32_t y = 0; y < image->height && !found; ++y) {
+      for (std::uint32_t x = 0; x < image->width && !found; ++x) {
+        if (image->at(x, y) == sim::CURSOR) found = Point{double(x), double(y)};
+      }
+    }
+    ASSERT_TRUE(found) << "no cursor in the image";
+    EXPECT_EQ(found->x / scale + number(3), c.cursor.x);
+    EXPECT_EQ(found->y / scale + number(4), c.cursor.y);
+  }
+}
+
+TEST_F(CaptureWindow, APartWhollyOffScreenIsRefusedWithoutRunningTheCommand) {
+  scenario.apps.at(1).windows.at(0).frame = {1400, 100, 300, 200};
+  start();
+  ok("select_window", JSON::object({{"app", "Text Editor"}}));
+  const std::pair<JSON, std::string> cases[] = {
+      {JSON::array({150, 0, 100, 100}), "1550,100 100x100"},
+      {JSON(), "1400,100 300x200"},
+  };
+  EXPECT_FALSE(captureRegion(JSON::array({0, 0, 100, 100})).isError) << "the part on the screen";
+  const size_t from = mark();
+  EXPECT_EQ(captureRegion(cases[0].first).text,
+            "The window's screen region " + cases[0].second +
+                " lies entirely off screen, so there is nothing to capture; move the window onto "
+                "a screen and try again.");
+  EXPECT_TRUE(lines("capture", from).empty());
+
+  scenario.apps.at(1).windows.at(0).frame = {-400, 100, 300, 200};
+  start();
+  ok("select_window", JSON::object({{"app", "Text Editor"}}));
+  EXPECT_EQ(capture().text,
+            "The window's screen region -400,100 300x200 lies entirely off screen, so there is "
+            "nothing to capture; move the window onto a screen and try again.");
+  EXPECT_TRUE(lines("capture").empty());
+  EXPECT_TRUE(scratchFiles().empty());
+}
+
+// ---- The temporary file ----
+
+TEST_F(CaptureWindow, EachCaptureWritesInAFreshFolderOnlyThisUserCanEnter) {
+  start();
+  RecordingPlatform recording(*desktop);
+  engine = std::make_unique<Engine>(recording, settings, [](std::string_view) {});
+  ok("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
+  std::vector<std::string> folders;
+  recording.recorder.before = [&](const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    folders.push_back(folder);
+    EXPECT_EQ(folder.parent_path().string() + "/", scratch);
+    EXPECT_TRUE(std::regex_match(folder.filename().string(), std::regex("cvmcp-shot-\\w{6}")))
+        << folder;
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, getuid());
+    // Nothing in it but the capture's own file, empty and private.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 0);
+  };
+  EXPECT_FALSE(capture().isError);
+  EXPECT_FALSE(capture().isError);
+  ASSERT_EQ(folders.size(), 2u);
+  EXPECT_NE(folders[0], folders[1]);
+  EXPECT_TRUE(scratchFiles().empty()) << "folder and file both gone";
+  engine.reset();  // it refers to the recording platform, which goes first
+}
+
+struct TamperCase {
+  const char* name;
+  bool afterWrite;  // false: before the capture writes
+  std::function<void(const fs::path& path, const fs::path& victim)> tamper;
+  std::string why;  // for a read-back refusal; empty: the capture command's failure
+};
+
+TEST_F(CaptureWindow, WhatIsPutInTheFilesPlaceIsNeitherWrittenReadNorWaitedFor) {
+  const auto symlink = [](const fs::path& path, const fs::path& victim) {
+    fs::remove(path);
+    fs::create_symlink(victim, path);
+  };
+  const auto fifo = [](const fs::path& path, const fs::path&) {
+    fs::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  };
+  const auto hardLink = [](const fs::path& path, const fs::path& victim) {
+    fs::remove(path);
+    fs::create_hard_link(victim, path);
+  };
+  const TamperCase cases[] = {
+      {"a symbolic link before the write", false, symlink, ""},
+      {"a FIFO before the write", false, fifo, ""},
+      {"a hard link before the write", false, hardLink, ""},
+      {"a symbolic link after the write", true, symlink, "it is a symbolic link"},
+      {"a FIFO after the write", true, fifo, "it is not a regular file"},
+  };
+  const fs::path victim = scratch + "victim";
+  start();
+  RecordingPlatform recording(*desktop);
+  engine = std::make_unique<Engine>(recording, settings, [](std::string_view) {});
+  ok("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
+  for (const TamperCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(victim) << "keep";
+    std::string path;
+    const auto tamper = [&](const std::string& p) {
+      path = p;
+      c.tamper(p, victim);
+    };
+    recording.recorder.before = c.afterWrite ? nullptr : std::function(tamper);
+    recording.recorder.after = c.afterWrite ? std::function(tamper) : nullptr;
+    const Capture shot = capture();
+    EXPECT_EQ(shot.text, c.why.empty() ? commandFailed("1")
+                                       : "The capture file " + path + " could not be read: " +
+                                             c.why + ".");
+    EXPECT_EQ(fileBytes(victim), "keep");
+    EXPECT_EQ(scratchFiles(), std::vector<std::string>{"victim"});
+  }
+  engine.reset();
 }
 
 struct ScaleCase {

@@ -59,6 +59,12 @@ struct Refusal {
 TEST_F(PointerTools, ArgumentsAreCheckedInReadingOrderBeforeAnyWindow) {
   JSON tooMany = JSON::array({});
   for (int i = 0; i < 51; ++i) tooMany.push(JSON::array({1, 0}));
+  JSON longPath = JSON::array({});
+  JSON shortSteps = JSON::array({});
+  for (int i = 0; i < 50; ++i) {
+    longPath.push(JSON::array({20000, 0}));
+    shortSteps.push(JSON::array({1, 0}));
+  }
   const Refusal refusals[] = {
       {"mouse_mode", JSON::object({{"turn", "toggle"}}), "turn must be 'read', 'on', or 'off'."},
       {"move_mouse", JSON::object(), "Missing required argument 'x'."},
@@ -129,6 +135,34 @@ TEST_F(PointerTools, ArgumentsAreCheckedInReadingOrderBeforeAnyWindow) {
       {"scroll_mouse", JSON::object({{"dy", 62}, {"steps", 62}, {"gap_ms", 1000}}),
        "gap_ms 1000 for 62 events would pause for 61 s in all; one call may pause at most 60 s. "
        "Lower gap_ms or steps."},
+      // Bounds of the whole call, named by the arguments that make it up.
+      {"nudge_mouse", JSON::object({{"dx", 20000}, {"dy", 0}, {"step", 1}, {"gap_ms", 1000}}),
+       "gap_ms 1000 between 20000 steps of step 1 would pause for 19999 s in all; one call may "
+       "pause at most 60 s. Lower gap_ms, or raise step to send fewer steps."},
+      {"nudge_mouse", JSON::object({{"dx", 0}, {"dy", -7600}, {"step", 0.5}, {"gap_ms", 8}}),
+       "gap_ms 8 between 7600 steps of step 1 would pause for 61 s in all; one call may pause at "
+       "most 60 s. Lower gap_ms, or raise step to send fewer steps."},
+      {"drag_mouse", JSON::object({{"path", longPath}, {"step", 1}}),
+       "A path of 50 segment(s) at step 1 would send 1000002 events; one call may send at most "
+       "100000. Raise step or shorten the path."},
+      {"drag_mouse", JSON::object({{"path", JSON::array({JSON::array({20000, 5})})}, {"step", 1},
+                                   {"gap_ms", 5000}}),
+       "press_ms 120, gap_ms 1000 between 20000 steps of step 1 and dwell_ms 400 would pause for "
+       "20000 s in all; one call may pause at most 60 s. Lower these pauses, or raise step to send "
+       "fewer steps."},
+      {"drag_mouse", JSON::object({{"path", shortSteps}, {"pause_ms", 5000}, {"dwell_ms", 0}}),
+       "press_ms 120 and pause_ms 5000 between 50 segments would pause for 245 s in all; one call "
+       "may pause at most 60 s. Lower these pauses, or raise step to send fewer steps."},
+      // A global point no movement could reach, before any position is known.
+      {"move_mouse", JSON::object({{"x", 1e300}, {"y", 0}, {"window_relative", false}}),
+       "Argument 'x' (1e+300) is too far away for a pointer movement to carry; points must lie "
+       "between -1e18 and 1e18."},
+      {"click_mouse", JSON::object({{"x", 0}, {"y", -5e18}, {"window_relative", false}}),
+       "Argument 'y' (-5e+18) is too far away for a pointer movement to carry; points must lie "
+       "between -1e18 and 1e18."},
+      {"scroll_mouse", JSON::object({{"dy", 5}, {"x", 2e18}, {"y", 0}, {"window_relative", false}}),
+       "Argument 'x' (2e+18) is too far away for a pointer movement to carry; points must lie "
+       "between -1e18 and 1e18."},
   };
   start();  // nothing selected: anything past the arguments would say so instead
   for (const Refusal& r : refusals) {
@@ -144,6 +178,20 @@ TEST_F(PointerTools, AScrollWhosePausesFitTheBudgetIsSent) {
   EXPECT_EQ(ok("scroll_mouse", JSON::object({{"dy", 61}, {"steps", 61}, {"gap_ms", 1000}})),
             "Scrolled dx=0 dy=61 in Text Editor over 61 events");
   EXPECT_EQ(sent().size(), 61u);
+}
+
+TEST_F(PointerTools, ANudgeAndADragWhosePausesFitTheBudgetAreSent) {
+  startWith("w2");
+  const double t0 = now();
+  EXPECT_EQ(ok("nudge_mouse", JSON::object({{"dx", 7500}, {"dy", 0}, {"step", 1}, {"gap_ms", 8}})),
+            "Nudged by (7500, 0) in 7500 step(s) in Corvane");
+  EXPECT_EQ(sent().size(), 7500u);
+  EXPECT_GT(now() - t0, 59.99);
+  JSON path = JSON::array({});
+  for (int i = 0; i < 50; ++i) path.push(JSON::array({1, 0}));
+  from = mark();
+  EXPECT_TRUE(ok("drag_mouse", JSON::object({{"path", path}, {"pause_ms", 1200}}))
+                  .starts_with("Dragged left through 50 segment(s), total (50, 0) over 50 step(s)"));
 }
 
 // ---- mouse_mode ----
@@ -208,6 +256,34 @@ TEST_F(PointerTools, AMoveTooFarForADeltaIsRefusedBeforeItIsSent) {
             "Argument 'x' is too far from the pointer's last position (620) to send as a movement.");
   EXPECT_TRUE(sent().empty());
   EXPECT_EQ(engine->lastMouse(), EDITOR_CORNER);
+}
+
+TEST_F(PointerTools, AGlobalPointOutOfReachIsNeverRemembered) {
+  startWith("w1");
+  // Refused before any position is known, and nothing is remembered: later moves still work.
+  EXPECT_EQ(fails("move_mouse", JSON::object({{"x", 1e300}, {"y", 0}, {"window_relative", false}})),
+            "Argument 'x' (1e+300) is too far away for a pointer movement to carry; points must lie "
+            "between -1e18 and 1e18.");
+  EXPECT_EQ(engine->lastMouse(), std::nullopt);
+  EXPECT_TRUE(sent().empty());
+  EXPECT_EQ(ok("move_mouse", JSON::object({{"x", 10}, {"y", 20}})),
+            "Moved the mouse to (10, 20) in Text Editor");
+  EXPECT_EQ(ok("click_mouse"), "Sent left mouse click in Text Editor");
+  EXPECT_EQ(ok("scroll_mouse", JSON::object({{"dy", 5}})),
+            "Scrolled dx=0 dy=5 in Text Editor over 5 events");
+
+  // Within a delta field's reach of the last position, yet beyond any point a later move could
+  // come back from.
+  from = mark();
+  EXPECT_EQ(fails("move_mouse", JSON::object({{"x", 0}, {"y", 5e18}, {"window_relative", false}})),
+            "Argument 'y' (5e+18) is too far away for a pointer movement to carry; points must lie "
+            "between -1e18 and 1e18.");
+  EXPECT_TRUE(sent().empty());
+  EXPECT_EQ(engine->lastMouse(), (Point{630, 540}));
+  EXPECT_EQ(ok("move_mouse", JSON::object({{"x", -1e18}, {"y", 1e18}, {"window_relative", false}})),
+            "Moved the mouse to (-1000000000000000000, 1000000000000000000) in Text Editor");
+  EXPECT_EQ(ok("move_mouse", JSON::object({{"x", 1e18}, {"y", -1e18}, {"window_relative", false}})),
+            "Moved the mouse to (1000000000000000000, -1000000000000000000) in Text Editor");
 }
 
 // ---- nudge_mouse ----

@@ -1,4 +1,4 @@
-// The capture's temporary file: unpredictable names made exclusively, no taken name reused,
+// The capture's temporary file: in a fresh folder of its own that only this user can enter,
 // nothing read through a link or from anything but a regular file, and nothing left behind.
 
 #include <gtest/gtest.h>
@@ -58,24 +58,33 @@ class ShotFileTest : public ::testing::Test {
   std::string dir;
 };
 
-TEST_F(ShotFileTest, IsCreatedEmptyAndPrivateAndGoesWithTheObject) {
+TEST_F(ShotFileTest, IsCreatedEmptyAndPrivateInAFolderOfItsOwnAndGoesWithTheObject) {
   std::string path;
+  std::string folder;
   {
     const ShotFile file(dir);
     path = file.path();
+    folder = file.folder();
     const std::string name = fs::path(path).filename();
     ASSERT_TRUE(name.starts_with("cvmcp-shot-") && name.ends_with(".png")) << name;
     EXPECT_TRUE(std::regex_match(name.substr(11, 36), UUID_FORM)) << name;
-    EXPECT_EQ(fs::path(path).parent_path().string() + "/", dir);
+    EXPECT_EQ(fs::path(path).parent_path().string(), folder);
+    EXPECT_EQ(fs::path(folder).parent_path().string() + "/", dir);
+    EXPECT_TRUE(fs::path(folder).filename().string().starts_with("cvmcp-shot-")) << folder;
     struct stat st {};
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(file.read(), "");
-    plant(name, "captured");
+    std::ofstream(path, std::ios::binary) << "captured";
     EXPECT_EQ(file.read(), "captured");
+    // Whatever else the capture command leaves in the folder goes with it.
+    std::ofstream(folder + "/cvmcp-shot-extra.png") << "more";
   }
-  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(fs::exists(folder));
 
   {
     const ShotFile file(dir);
@@ -85,29 +94,23 @@ TEST_F(ShotFileTest, IsCreatedEmptyAndPrivateAndGoesWithTheObject) {
   EXPECT_TRUE(fs::is_empty(dir));
 }
 
-TEST_F(ShotFileTest, ATakenNameIsNeverOpenedAndANewOneIsTried) {
-  const std::string taken = "00000000-0000-4000-8000-000000000001";
-  const std::string fresh = "00000000-0000-4000-8000-000000000002";
-  plant("cvmcp-shot-" + taken + ".png", "someone else's");
-  std::vector<std::string> names{taken, fresh};
+TEST_F(ShotFileTest, EveryFileHasAFreshFolderAndNothingAlreadyThereIsTouched) {
+  plant("cvmcp-shot-AAAAAA", "someone else's");
   {
-    const ShotFile file(dir, [&] {
-      std::string next = names.front();
-      names.erase(names.begin());
-      return next;
-    });
-    EXPECT_EQ(file.path(), dir + "cvmcp-shot-" + fresh + ".png");
+    const ShotFile first(dir);
+    const ShotFile second(dir);
+    EXPECT_NE(first.folder(), second.folder());
+    EXPECT_NE(first.folder(), dir + "cvmcp-shot-AAAAAA");
   }
-  EXPECT_EQ(contents(dir + "cvmcp-shot-" + taken + ".png"), "someone else's");
-  EXPECT_FALSE(fs::exists(dir + "cvmcp-shot-" + fresh + ".png"));
+  EXPECT_EQ(contents(dir + "cvmcp-shot-AAAAAA"), "someone else's");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
-  // The same name every time: a few tries, then a clear refusal.
-  EXPECT_EQ(toolError([&] { ShotFile(dir, [&] { return taken; }); }),
-            "Cannot create a temporary file for the capture in " + dir + ": File exists.");
   EXPECT_EQ(toolError([&] { ShotFile(dir + "missing/"); }),
             "Cannot create a temporary file for the capture in " + dir +
                 "missing/: No such file or directory.");
-  EXPECT_EQ(contents(dir + "cvmcp-shot-" + taken + ".png"), "someone else's");
+  EXPECT_EQ(diskFullMessage(dir),
+            "The capture could not be saved because the disk that holds the temporary folder " +
+                dir + " is full; free some space there and try again.");
 }
 
 TEST_F(ShotFileTest, WhatWasPutInTheFilesPlaceIsNotRead) {
@@ -131,7 +134,7 @@ TEST_F(ShotFileTest, WhatWasPutInTheFilesPlaceIsNotRead) {
 
 TEST_F(ShotFileTest, AFileBeyondTheLimitIsRefused) {
   const ShotFile file(dir);
-  plant(fs::path(file.path()).filename(), std::string(11, 'x'));
+  std::ofstream(file.path(), std::ios::binary) << std::string(11, 'x');
   EXPECT_EQ(toolError([&] { file.read(10); }),
             "screencapture produced 11 bytes, more than the 10 a capture may have.");
   EXPECT_EQ(file.read(11), std::string(11, 'x'));

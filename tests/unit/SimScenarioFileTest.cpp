@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "timeline[0].window: missing"},
         BadScenario{R"({"capture": {"exitStatus": 0}})", "capture.exitStatus: must be 1 to 255"},
         BadScenario{R"({"capture": "broken"})",
-                    "capture: unknown value 'broken' (use image, noFile, emptyFile, notPng or cannotStart)"},
+                    "capture: unknown value 'broken' (use image, noFile, emptyFile, notPng, cannotStart or diskFull)"},
         BadScenario{R"({"refuseEvents": ["touch"]})",
                     "refuseEvents: unknown value 'touch' (use keyboard, mouse or scroll)"},
         BadScenario{R"({"disclaim": "yes"})", "disclaim: unknown value 'yes' (use spawn, missing or fail)"}));

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "base/Environment.hpp"
+#include "platform/CaptureArea.hpp"
 #include "platform/SystemProcess.hpp"
 #include "platform/macos/portable/ScreencaptureCommand.hpp"
 
@@ -68,8 +69,11 @@ void MacCapture::requestScreenCapture() { CGRequestScreenCaptureAccess(); }
 
 std::string MacCapture::temporaryDirectory() { return os::temporaryDirectory(); }
 
-int MacCapture::captureRect(const Rect& rect, const std::string& path) {
+CaptureResult MacCapture::captureRect(const Rect& rect, const std::string& path) {
   const std::vector<std::string> argv = screencaptureArguments(rect, path);
+  // The engine gives a rectangle the screens show, which the command captures whole; it says
+  // nothing about why it failed, so the engine looks at the disk itself.
+  const Rect shown = wholePoints(rect);
   // Output and errors go into pipes of their own that nobody reads: the command says little,
   // and nothing of it belongs on our standard output, which carries the protocol. Its input is
   // the null device, so it can never take a byte of the client's requests.
@@ -87,9 +91,9 @@ int MacCapture::captureRect(const Rect& rect, const std::string& path) {
   }
   int status = 0;
   while (waitpid(started.pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) return {-1, shown, CaptureFailure::unknown};
   }
-  return exitStatus(status);
+  return {exitStatus(status), shown, CaptureFailure::unknown};
 }
 
 }  // namespace corvane::macos

@@ -10,7 +10,7 @@ class MacCapture final : public Capture {
   bool screenCaptureGranted() override;
   void requestScreenCapture() override;
   std::string temporaryDirectory() override;
-  int captureRect(const Rect& rect, const std::string& path) override;
+  CaptureResult captureRect(const Rect& rect, const std::string& path) override;
 };
 
 }  // namespace corvane::macos

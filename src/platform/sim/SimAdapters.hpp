@@ -88,7 +88,7 @@ class SimCapture final : public Capture {
   bool screenCaptureGranted() override;
   void requestScreenCapture() override;
   std::string temporaryDirectory() override;
-  int captureRect(const Rect& rect, const std::string& path) override;
+  CaptureResult captureRect(const Rect& rect, const std::string& path) override;
 
  private:
   SimEntrance world_;

@@ -9,8 +9,9 @@
 #include <cmath>
 #include <system_error>
 
-#include "base/WriteAll.hpp"
+#include "base/CaptureFileWrite.hpp"
 #include "mcp/Log.hpp"
+#include "platform/CaptureArea.hpp"
 #include "platform/Png.hpp"
 #include "platform/SystemProcess.hpp"
 #include "platform/sim/SimAdapters.hpp"
@@ -22,11 +23,9 @@ namespace {
 // A 6K display at twice its points fits; anything bigger is refused like a failed capture.
 constexpr double MAX_PIXELS = 64e6;
 
+// Written as the capture command writes: never through a link or into anything but the file.
 bool writeFile(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const bool ok = writeAll(fd, bytes);
-  return ::close(fd) == 0 && ok;
+  return writeCaptureFile(path, bytes) == 0;
 }
 
 }  // namespace
@@ -37,19 +36,20 @@ void SimCapture::requestScreenCapture() { world_.enter().promptScreenRecording()
 
 std::string SimCapture::temporaryDirectory() { return os::temporaryDirectory(); }
 
-int SimCapture::captureRect(const Rect& requested, const std::string& path) {
+CaptureResult SimCapture::captureRect(const Rect& requested, const std::string& path) {
   SimWorld& world = world_.enter();
-  // The capture command takes whole points.
-  const Rect rect{std::trunc(requested.x), std::trunc(requested.y), std::trunc(requested.width),
-                  std::trunc(requested.height)};
-  JSON::Object line{{"x", journalNumber(rect.x)}, {"y", journalNumber(rect.y)},
-                    {"w", journalNumber(rect.width)}, {"h", journalNumber(rect.height)},
+  // The capture command takes whole points, and grabs only what the screens show.
+  const Rect asked = wholePoints(requested);
+  const Rect rect = onScreens(asked, world.scenario().screens);
+  JSON::Object line{{"x", journalNumber(asked.x)}, {"y", journalNumber(asked.y)},
+                    {"w", journalNumber(asked.width)}, {"h", journalNumber(asked.height)},
                     {"path", JSON(path)}};
-  auto finish = [&](int status, const char* result) {
+  auto finish = [&](int status, const char* result,
+                    CaptureFailure failure = CaptureFailure::unknown) {
     line["status"] = JSON(status);
     line["result"] = JSON(result);
     world.write("capture", std::move(line));
-    return status;
+    return CaptureResult{status, rect, failure};
   };
 
   using O = CaptureScript::Outcome;
@@ -65,13 +65,13 @@ int SimCapture::captureRect(const Rect& requested, const std::string& path) {
       return finish(writeFile(path, "") ? 0 : 1, "emptyFile");
     case O::notPng:
       return finish(writeFile(path, "these bytes are not a PNG image\n") ? 0 : 1, "notPng");
+    case O::diskFull:
+      return finish(1, "diskFull", CaptureFailure::diskFull);
     case O::image:
       break;
   }
 
-  const bool finite = std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) &&
-                      std::isfinite(rect.height);
-  if (!finite || rect.width < 1 || rect.height < 1) return finish(1, "empty rectangle");
+  if (rect.width < 1 || rect.height < 1) return finish(1, "off screen", CaptureFailure::offScreen);
   const Screen* under = nullptr;
   double best = 0;
   for (const auto& screen : world.scenario().screens) {
@@ -81,7 +81,7 @@ int SimCapture::captureRect(const Rect& requested, const std::string& path) {
       under = &screen;
     }
   }
-  if (!under) return finish(1, "off screen");
+  if (!under) return finish(1, "off screen", CaptureFailure::offScreen);
   const double width = std::round(rect.width * under->scale);
   const double height = std::round(rect.height * under->scale);
   if (width < 1 || height < 1 || width * height > MAX_PIXELS) return finish(1, "too large");
@@ -94,7 +94,10 @@ int SimCapture::captureRect(const Rect& requested, const std::string& path) {
     log(std::string("simulated capture failed: ") + e.what());
     return finish(1, "encoding failed");
   }
-  if (!writeFile(path, png)) return finish(1, "cannot write the file");
+  if (const int error = writeCaptureFile(path, png); error != 0) {
+    const bool full = error == ENOSPC || error == EDQUOT;
+    return finish(1, "cannot write the file", full ? CaptureFailure::diskFull : CaptureFailure::unknown);
+  }
   line["scale"] = JSON(under->scale);
   line["pixels"] = JSON::array({JSON(w), JSON(h)});
   return finish(0, "image");

@@ -98,7 +98,8 @@ struct Responsible {
 
 // What the next screen captures produce.
 struct CaptureScript {
-  enum class Outcome { image, exitStatus, noFile, emptyFile, notPng, cannotStart };
+  // diskFull: the command fails as on a disk with no room left, leaving no file.
+  enum class Outcome { image, exitStatus, noFile, emptyFile, notPng, cannotStart, diskFull };
   Outcome outcome = Outcome::image;
   int status = 1;  // for `exitStatus`
 };

@@ -282,15 +282,16 @@ CaptureScript readCapture(const JSON& v, const std::string& where) {
     return {O::exitStatus, static_cast<int>(status)};
   }
   if (!v.isString()) {
-    fail(where, "expected \"image\", \"noFile\", \"emptyFile\", \"notPng\", \"cannotStart\" or "
-                "{\"exitStatus\": N}");
+    fail(where, "expected \"image\", \"noFile\", \"emptyFile\", \"notPng\", \"cannotStart\", "
+                "\"diskFull\" or {\"exitStatus\": N}");
   }
   return {ObjectReader::choiceValue<O>(v, where,
                                        {{"image", O::image},
                                         {"noFile", O::noFile},
                                         {"emptyFile", O::emptyFile},
                                         {"notPng", O::notPng},
-                                        {"cannotStart", O::cannotStart}}),
+                                        {"cannotStart", O::cannotStart},
+                                        {"diskFull", O::diskFull}}),
           1};
 }
 

@@ -2,13 +2,10 @@
 
 #include <X11/Xutil.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cerrno>
 
-#include <cmath>
-
-#include "base/WriteAll.hpp"
+#include "base/CaptureFileWrite.hpp"
+#include "platform/CaptureArea.hpp"
 #include "platform/Png.hpp"
 #include "platform/SystemProcess.hpp"
 
@@ -101,39 +98,37 @@ std::optional<std::vector<std::uint8_t>> X11Capture::grab(int x, int y, unsigned
   return rgb;
 }
 
-int X11Capture::captureRect(const Rect& rect, const std::string& path) {
+CaptureResult X11Capture::captureRect(const Rect& rect, const std::string& path) {
   X11Connection::CallGuard guard(x_);
   Display* d = x_.display();
-  if (!d) return CaptureStatus::noServer;
+  // Whole points, truncated toward zero like the capture command; then clipped to the root
+  // window, the only part of the screen the server can hand out.
+  const Rect asked = wholePoints(rect);
+  if (!d) return {CaptureStatus::noServer, asked, CaptureFailure::unknown};
   const int screen = DefaultScreen(d);
-  // Whole points, truncated toward zero like the capture command; then clipped to the screen.
-  const Rect asked{std::trunc(rect.x), std::trunc(rect.y), std::trunc(rect.width),
-                   std::trunc(rect.height)};
-  if (!std::isfinite(asked.x) || !std::isfinite(asked.y) || !std::isfinite(asked.width) ||
-      !std::isfinite(asked.height)) {
-    return CaptureStatus::offScreen;
+  const Rect visible = onScreens(
+      asked, {Screen{{0, 0, double(DisplayWidth(d, screen)), double(DisplayHeight(d, screen))}, 1}});
+  auto failed = [&](int status, CaptureFailure why = CaptureFailure::unknown) {
+    return CaptureResult{status, visible, why};
+  };
+  if (visible.width < 1 || visible.height < 1) {
+    return failed(CaptureStatus::offScreen, CaptureFailure::offScreen);
   }
-  const Rect visible =
-      intersection(asked, Rect{0, 0, double(DisplayWidth(d, screen)), double(DisplayHeight(d, screen))});
-  if (visible.width < 1 || visible.height < 1) return CaptureStatus::offScreen;
   const auto width = static_cast<unsigned>(visible.width);
   const auto height = static_cast<unsigned>(visible.height);
   const auto rgb = grab(static_cast<int>(visible.x), static_cast<int>(visible.y), width, height);
-  if (!rgb) return x_.alive() ? CaptureStatus::grabFailed : CaptureStatus::noServer;
+  if (!rgb) return failed(x_.alive() ? CaptureStatus::grabFailed : CaptureStatus::noServer);
   std::string png;
   try {
     png = encodeRgbPng(width, height, *rgb);
   } catch (const std::exception&) {
-    return CaptureStatus::encodeFailed;
+    return failed(CaptureStatus::encodeFailed);
   }
-  // Only into a regular file: never through a link, and never blocking on a FIFO or a device.
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                      0600);
-  if (fd < 0) return CaptureStatus::writeFailed;
-  struct stat info {};
-  const bool written = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && writeAll(fd, png);
-  close(fd);
-  return written ? CaptureStatus::ok : CaptureStatus::writeFailed;
+  if (const int error = writeCaptureFile(path, png); error != 0) {
+    const bool full = error == ENOSPC || error == EDQUOT;
+    return failed(CaptureStatus::writeFailed, full ? CaptureFailure::diskFull : CaptureFailure::unknown);
+  }
+  return {CaptureStatus::ok, visible, CaptureFailure::unknown};
 }
 
 }  // namespace corvane::x11

@@ -60,10 +60,17 @@ unsigned int xButtonOf(std::uint32_t button) {
 // Seconds a lent key code keeps its character: time enough for any client to look it up.
 constexpr double LEND_SECONDS = 1.0;
 
-X11Events::~X11Events() { restoreLentKeys(true); }
+X11Events::~X11Events() { giveBackLentKeys(); }
+
+void X11Events::giveBackLentKeys() {
+  X11Connection::CallGuard guard(x_);
+  keymap_.giveBackLentKeys();
+}
 
 void X11Events::restoreLentKeys(bool now) {
-  if (keymap_.lending() && (now || clock_.uptime() - lastLend_ > LEND_SECONDS)) keymap_.restore();
+  if (keymap_.lending() && (now || clock_.uptime() - lastLend_ > LEND_SECONDS)) {
+    keymap_.giveBackLentKeys();
+  }
 }
 
 bool X11Events::postToPid(Pid, const Event& event) { return post(event, true); }

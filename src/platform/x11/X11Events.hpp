@@ -50,6 +50,10 @@ class X11Events final : public Events {
   bool postToSystem(const Event& event) override;
   void warpCursor(Point point) override;
 
+  // Gives every lent key code back now; for every ending of the server (also run by the
+  // destructor). Lent codes are otherwise given back at the first post after LEND_SECONDS idle.
+  void giveBackLentKeys();
+
  private:
   bool post(const Event& event, bool toPid);
   bool key(const Event& event);

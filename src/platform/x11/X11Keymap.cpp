@@ -1,12 +1,18 @@
 #include "platform/x11/X11Keymap.hpp"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
+
+#include "platform/x11/X11Batch.hpp"
+#include "platform/x11/X11WindowServer.hpp"
 
 namespace corvane::x11 {
 namespace {
@@ -101,24 +107,26 @@ std::optional<KeyStroke> X11Keymap::strokeFor(KeySym keysym) {
   return std::nullopt;
 }
 
+X11Keymap::X11Keymap(X11Connection& x) : x_(x) { giveBackAbandoned(); }
+
 std::vector<KeyCode> X11Keymap::findSpares() {
   std::vector<KeyCode> spares;
-  Display* d = x_.display();
-  if (!d) return spares;
-  int minCode = 0, maxCode = 0;
-  XDisplayKeycodes(d, &minCode, &maxCode);
-  int perCode = 0;
-  std::unique_ptr<KeySym, int (*)(void*)> map(
-      XGetKeyboardMapping(d, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode), XFree);
-  if (!map) return spares;
+  if (!loadMap()) return spares;
+  const int codes = static_cast<int>(map_.size()) / perCode_;
   // From the top: the highest codes are the least likely to be real keys.
-  for (int code = maxCode; code >= minCode && spares.size() < SPARE_CODES; --code) {
-    const KeySym* syms = map.get() + (code - minCode) * perCode;
-    bool empty = true;
-    for (int i = 0; i < perCode && empty; ++i) empty = syms[i] == NoSymbol;
-    if (empty) spares.push_back(static_cast<KeyCode>(code));
+  for (int i = codes - 1; i >= 0 && spares.size() < SPARE_CODES; --i) {
+    const auto code = static_cast<KeyCode>(minCode_ + i);
+    if (isFree(code)) spares.push_back(code);
   }
   return spares;
+}
+
+bool X11Keymap::isFree(KeyCode code) {
+  if (!loadMap() || code < minCode_) return false;
+  const std::size_t first = std::size_t(code - minCode_) * perCode_;
+  if (first + perCode_ > map_.size()) return false;
+  return std::all_of(map_.begin() + long(first), map_.begin() + long(first + perCode_),
+                     [](KeySym s) { return s == NoSymbol; });
 }
 
 void X11Keymap::setMapping(KeyCode code, KeySym keysym) {
@@ -127,26 +135,106 @@ void X11Keymap::setMapping(KeyCode code, KeySym keysym) {
 }
 
 std::optional<KeyCode> X11Keymap::bindSpare(KeySym keysym) {
-  if (!x_.display()) return std::nullopt;
+  Display* d = x_.display();
+  if (!d) return std::nullopt;
   for (const auto& [code, sym] : lent_) {
     if (sym == keysym) return code;
   }
-  if (!spares_) spares_ = findSpares();
-  if (spares_->empty()) return std::nullopt;
-  const KeyCode code = (*spares_)[next_++ % spares_->size()];
-  std::erase_if(lent_, [&](const auto& l) { return l.first == code; });
-  setMapping(code, keysym);
-  lent_.emplace_back(code, keysym);
-  XSync(x_.display(), False);
-  map_.clear();
-  return code;
+  // An empty finding is not kept: another lender may give codes back later.
+  if (!spares_ || spares_->empty()) spares_ = findSpares();
+  while (!spares_->empty()) {
+    const KeyCode code = (*spares_)[next_++ % spares_->size()];
+    const bool ours = std::any_of(lent_.begin(), lent_.end(), [&](const auto& l) { return l.first == code; });
+    if (!ours && !isFree(code)) {
+      // Someone else (another lender, a keymap tool) has taken it since.
+      std::erase(*spares_, code);
+      continue;
+    }
+    if (!ours) {
+      // On the record before the keymap changes, so that no moment leaves a lent code unrecorded.
+      const long items[2] = {long(getpid()), long(code)};
+      XChangeProperty(d, x_.root(), x_.atom(LENT_RECORD), XA_CARDINAL, 32, PropModeAppend,
+                      reinterpret_cast<const unsigned char*>(items), 2);
+    }
+    std::erase_if(lent_, [&](const auto& l) { return l.first == code; });
+    setMapping(code, keysym);
+    lent_.emplace_back(code, keysym);
+    XSync(d, False);
+    map_.clear();
+    return code;
+  }
+  return std::nullopt;
 }
 
-void X11Keymap::restore() {
+void X11Keymap::giveBackLentKeys() {
   Display* d = x_.display();
   if (!d || lent_.empty()) return;
   for (const auto& lent : lent_) setMapping(lent.first, NoSymbol);
   lent_.clear();
+  dropOwnRecord();
+  XSync(d, False);
+  map_.clear();
+}
+
+void X11Keymap::dropOwnRecord() {
+  Display* d = x_.display();
+  const Atom record = x_.atom(LENT_RECORD);
+  const auto current = x_.property(x_.root(), record);
+  const unsigned long self = static_cast<unsigned long>(getpid());
+  std::vector<long> items;
+  if (current && current->format == 32) {
+    for (std::size_t i = 0; i + 1 < current->items.size(); i += 2) {
+      if (current->items[i] == self) continue;
+      items.push_back(long(current->items[i]));
+      items.push_back(long(current->items[i + 1]));
+    }
+  }
+  if (items.empty()) {
+    XDeleteProperty(d, x_.root(), record);
+  } else {
+    XChangeProperty(d, x_.root(), record, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
+  }
+}
+
+void X11Keymap::giveBackAbandoned() {
+  X11Connection::CallGuard guard(x_);
+  Display* d = x_.display();
+  if (!d) return;
+  const Atom record = x_.atom(LENT_RECORD);
+  const auto current = x_.property(x_.root(), record);
+  if (!current) return;
+  // A lender is gone when it is no client of this server any more (it cannot be us: we have
+  // lent nothing yet, so a pair with our pid is from a dead run whose pid came round again).
+  const auto connected = connectedPids(x_);
+  const unsigned long self = static_cast<unsigned long>(getpid());
+  const auto alive = [&](unsigned long pid) {
+    if (pid == self || pid == 0 || pid > 0x7fffffff) return false;
+    return connected ? connected->contains(static_cast<Pid>(pid)) : processRuns(static_cast<Pid>(pid));
+  };
+  std::vector<long> kept;
+  std::set<unsigned long> keptCodes, abandoned;
+  for (std::size_t i = 0; current->format == 32 && i + 1 < current->items.size(); i += 2) {
+    if (alive(current->items[i])) {
+      kept.push_back(long(current->items[i]));
+      kept.push_back(long(current->items[i + 1]));
+      keptCodes.insert(current->items[i + 1]);
+    } else {
+      abandoned.insert(current->items[i + 1]);
+    }
+  }
+  int minCode = 0, maxCode = 0;
+  XDisplayKeycodes(d, &minCode, &maxCode);
+  for (const unsigned long code : abandoned) {
+    if (keptCodes.contains(code) || code < unsigned(minCode) || code > unsigned(maxCode)) continue;
+    setMapping(static_cast<KeyCode>(code), NoSymbol);
+  }
+  if (kept.empty()) {
+    XDeleteProperty(d, x_.root(), record);
+  } else {
+    XChangeProperty(d, x_.root(), record, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(kept.data()), int(kept.size()));
+  }
   XSync(d, False);
   map_.clear();
 }

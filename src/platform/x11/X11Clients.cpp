@@ -68,6 +68,37 @@ bool X11Clients::ewmh() {
   return !self.empty() && firstWindow(self[0]) == manager;
 }
 
+bool X11Clients::listMayHaveChanged() {
+  Display* d = x_.display();
+  if (!d) return true;
+  if (!watchingRoot_) {
+    // Asked before the first read, so that every later change of the list is announced.
+    XSelectInput(d, x_.root(), PropertyChangeMask);
+    watchingRoot_ = true;
+    return true;
+  }
+  XEventsQueued(d, QueuedAfterFlush);
+  struct Watched {
+    Window root, manager;
+  } watched{x_.root(), supportingCheck_};
+  const auto isWatched = [](Display*, XEvent* e, XPointer arg) -> Bool {
+    const auto* w = reinterpret_cast<const Watched*>(arg);
+    // Every property change of the root is taken off the queue, so none piles up.
+    return (e->type == PropertyNotify && e->xproperty.window == w->root) ||
+           (e->type == DestroyNotify && e->xdestroywindow.window == w->manager);
+  };
+  const Atom stacking = x_.atom("_NET_CLIENT_LIST_STACKING"), list = x_.atom("_NET_CLIENT_LIST"),
+             check = x_.atom(SUPPORTING_CHECK);
+  bool changed = false;
+  XEvent event;
+  while (XCheckIfEvent(d, &event, isWatched, reinterpret_cast<XPointer>(&watched))) {
+    if (event.type == DestroyNotify) changed = true;
+    const Atom a = event.xproperty.atom;
+    if (event.type == PropertyNotify && (a == stacking || a == list || a == check)) changed = true;
+  }
+  return changed;
+}
+
 std::optional<std::vector<Window>> X11Clients::statedList() {
   const Atom check = x_.atom(SUPPORTING_CHECK);
   std::vector<PropertyRead> reads{
@@ -84,6 +115,8 @@ std::optional<std::vector<Window>> X11Clients::statedList() {
   if (manager != None && manager == supportingCheck_) {
     self = firstWindow(replies[3]);
   } else if (manager != None) {
+    // Its end is announced from now on; a window that is gone already fails the read below.
+    XSelectInput(x_.display(), manager, StructureNotifyMask);
     const auto again = readProperties(x_, {{manager, check, 1}});
     if (!again.empty()) self = firstWindow(again[0]);
   }
@@ -96,8 +129,9 @@ std::optional<std::vector<Window>> X11Clients::statedList() {
 }
 
 const std::vector<ClientWindow>& X11Clients::clients() {
+  // The same list as last time: the same windows, whose owner, type and class do not change.
+  if (!listMayHaveChanged() && source_ && source_->first) return clients_;
   if (auto stated = statedList()) {
-    // The same list as last time: the same windows, whose owner, type and class do not change.
     if (source_ && source_->first && source_->second == *stated) return clients_;
     clients_ = describe(*stated);
     source_.emplace(true, std::move(*stated));

@@ -2,8 +2,9 @@
 // The top-level windows of the apps (the window manager's clients) and what X says about each:
 // owner pid, window type, class. Shared by the window list and accessibility.
 //
-// One listing reads every client in one batch and keeps the result while the client list stays
-// the same, so asking about each app afterwards costs one round trip, not a pass over every
+// One listing reads every client in one batch and keeps the result until the root window says
+// that its client list or its manager changed (this connection watches the root's property
+// changes), so asking about each app afterwards costs no round trip, not a pass over every
 // window. The client list is any X client's to write: at most MAX_LISTED ids are believed, and
 // ids that are not windows are dropped by the same batch.
 
@@ -65,6 +66,9 @@ class X11Clients {
   // The client list as the root window states it now, front to back; none when there is no
   // EWMH manager or its list is not to be believed.
   std::optional<std::vector<Window>> statedList();
+  // Whether the root window's client list or its manager may have changed since the last call:
+  // the change events that have arrived, taken off the queue. No round trip.
+  bool listMayHaveChanged();
   std::vector<Window> wmStateWindows(const std::vector<Window>& topLevels);
   std::vector<ClientWindow> describe(const std::vector<Window>& windows);
   std::int64_t layerOf(const std::optional<Property>& types);
@@ -76,6 +80,7 @@ class X11Clients {
   std::vector<ClientWindow> clients_;
   std::optional<std::pair<bool, std::vector<Window>>> source_;
   Window supportingCheck_ = None;
+  bool watchingRoot_ = false;
 };
 
 }  // namespace corvane::x11

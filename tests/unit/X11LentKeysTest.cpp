@@ -130,7 +130,7 @@ TEST_F(X11LentKeys, LentCodesAreGivenBackAfterAPauseAndAtTheEnd) {
     EXPECT_TRUE(emptyBefore.contains(*omega.begin())) << "only a free code is lent";
     const auto record = observer.record();
     ASSERT_TRUE(record);
-    ASSERT_EQ(record->size(), 4u) << "two codes lent: (pid, code) each";
+    ASSERT_EQ(record->size(), 6u) << "two codes lent: (pid, code, keysym) each";
     EXPECT_EQ((*record)[0], static_cast<unsigned long>(getpid()));
 
     // Right after typing the codes stay lent (a client may not have read them yet)...
@@ -165,16 +165,19 @@ TEST_F(X11LentKeys, ARunThatDiedIsCleanedUpAtTheNextConnectAndALiveLenderIsLeftA
   fs::remove(ready);
 
   const std::set<KeyCode> empty = observer.emptyCodes();
-  ASSERT_GE(empty.size(), 3u);
-  const KeyCode dead1 = *empty.rbegin(), dead2 = *std::next(empty.rbegin()),
-                alive = *std::next(empty.rbegin(), 2);
+  ASSERT_GE(empty.size(), 4u);
+  auto top = empty.rbegin();
+  const KeyCode dead1 = *top++, dead2 = *top++, alive = *top++, remapped = *top++;
   observer.map(dead1, OMEGA);
   observer.map(dead2, R_ACUTE);
   observer.map(alive, PSI);
+  // Lent by the killed run, then given another key by a keymap tool.
+  observer.map(remapped, XK_F34);
   // Pids of a killed run: one that no process has (past any pid_max), and ours, which a new
   // run can meet again when pids come round.
   const long gone = 0x7ffffff0;
-  observer.setRecord({gone, dead1, long(live), alive, long(getpid()), dead2});
+  observer.setRecord({gone, dead1, long(OMEGA), long(live), alive, long(PSI), long(getpid()), dead2,
+                      long(R_ACUTE), gone, remapped, long(0x1000100)});
 
   const auto x = open();
   ASSERT_TRUE(x);
@@ -184,7 +187,9 @@ TEST_F(X11LentKeys, ARunThatDiedIsCleanedUpAtTheNextConnectAndALiveLenderIsLeftA
   EXPECT_TRUE(observer.codesOf(OMEGA).empty());
   EXPECT_TRUE(observer.codesOf(R_ACUTE).empty());
   EXPECT_EQ(observer.codesOf(PSI), std::set<KeyCode>{alive});
-  EXPECT_EQ(observer.record(), (std::vector<unsigned long>{static_cast<unsigned long>(live), alive}));
+  EXPECT_EQ(observer.codesOf(XK_F34), std::set<KeyCode>{remapped});
+  EXPECT_EQ(observer.record(),
+            (std::vector<unsigned long>{static_cast<unsigned long>(live), alive, PSI}));
 
   // Once the live lender has gone too, the next run gives its code back and the record goes.
   desktop.kill(live);
@@ -195,7 +200,9 @@ TEST_F(X11LentKeys, ARunThatDiedIsCleanedUpAtTheNextConnectAndALiveLenderIsLeftA
     return observer.codesOf(PSI).empty();
   }));
   EXPECT_FALSE(observer.record());
-  EXPECT_EQ(observer.emptyCodes(), empty);
+  std::set<KeyCode> emptyNow = observer.emptyCodes();
+  emptyNow.insert(remapped);
+  EXPECT_EQ(emptyNow, empty);
 }
 
 TEST_F(X11LentKeys, WithNoFreeCodeLeftTypingSaysItFailed) {

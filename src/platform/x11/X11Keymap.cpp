@@ -48,6 +48,35 @@ constexpr MacKey MAC_KEYS[] = {
 // How many free key codes are lent in turn to characters the keymap lacks.
 constexpr std::size_t SPARE_CODES = 8;
 
+// The record's entries: three values each.
+struct Lend {
+  unsigned long pid, code, keysym;
+};
+// More than any number of lenders could have lent.
+constexpr long MAX_RECORD_ITEMS = 3 * 1024;
+
+std::vector<Lend> readRecord(X11Connection& x) {
+  const auto replies = readProperties(x, {{x.root(), x.atom(LENT_RECORD), MAX_RECORD_ITEMS}});
+  std::vector<Lend> lends;
+  if (replies.empty() || !replies[0].value || replies[0].value->format != 32) return lends;
+  const auto& items = replies[0].value->items;
+  for (std::size_t i = 0; i + 2 < items.size(); i += 3) lends.push_back({items[i], items[i + 1], items[i + 2]});
+  return lends;
+}
+
+void writeRecord(X11Connection& x, const std::vector<Lend>& lends) {
+  Display* d = x.display();
+  const Atom record = x.atom(LENT_RECORD);
+  if (lends.empty()) {
+    XDeleteProperty(d, x.root(), record);
+    return;
+  }
+  std::vector<long> items;
+  for (const Lend& l : lends) items.insert(items.end(), {long(l.pid), long(l.code), long(l.keysym)});
+  XChangeProperty(d, x.root(), record, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
+}
+
 }  // namespace
 
 std::optional<KeySym> keysymOfMacKey(std::uint16_t macKeyCode) {
@@ -150,12 +179,12 @@ std::optional<KeyCode> X11Keymap::bindSpare(KeySym keysym) {
       std::erase(*spares_, code);
       continue;
     }
-    if (!ours) {
-      // On the record before the keymap changes, so that no moment leaves a lent code unrecorded.
-      const long items[2] = {long(getpid()), long(code)};
-      XChangeProperty(d, x_.root(), x_.atom(LENT_RECORD), XA_CARDINAL, 32, PropModeAppend,
-                      reinterpret_cast<const unsigned char*>(items), 2);
-    }
+    // On the record before the keymap changes, so that no moment leaves a lent code unrecorded.
+    const auto self = static_cast<unsigned long>(getpid());
+    std::vector<Lend> lends = readRecord(x_);
+    std::erase_if(lends, [&](const Lend& l) { return l.pid == self && l.code == code; });
+    lends.push_back({self, code, keysym});
+    writeRecord(x_, lends);
     std::erase_if(lent_, [&](const auto& l) { return l.first == code; });
     setMapping(code, keysym);
     lent_.emplace_back(code, keysym);
@@ -177,64 +206,49 @@ void X11Keymap::giveBackLentKeys() {
 }
 
 void X11Keymap::dropOwnRecord() {
-  Display* d = x_.display();
-  const Atom record = x_.atom(LENT_RECORD);
-  const auto current = x_.property(x_.root(), record);
-  const unsigned long self = static_cast<unsigned long>(getpid());
-  std::vector<long> items;
-  if (current && current->format == 32) {
-    for (std::size_t i = 0; i + 1 < current->items.size(); i += 2) {
-      if (current->items[i] == self) continue;
-      items.push_back(long(current->items[i]));
-      items.push_back(long(current->items[i + 1]));
-    }
-  }
-  if (items.empty()) {
-    XDeleteProperty(d, x_.root(), record);
-  } else {
-    XChangeProperty(d, x_.root(), record, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
-  }
+  const auto self = static_cast<unsigned long>(getpid());
+  std::vector<Lend> lends = readRecord(x_);
+  std::erase_if(lends, [&](const Lend& l) { return l.pid == self; });
+  writeRecord(x_, lends);
+}
+
+bool X11Keymap::gives(KeyCode code, KeySym keysym) {
+  if (!loadMap() || code < minCode_) return false;
+  const std::size_t first = std::size_t(code - minCode_) * perCode_;
+  if (first + perCode_ > map_.size()) return false;
+  return std::find(map_.begin() + long(first), map_.begin() + long(first + perCode_), keysym) !=
+         map_.begin() + long(first + perCode_);
 }
 
 void X11Keymap::giveBackAbandoned() {
   X11Connection::CallGuard guard(x_);
   Display* d = x_.display();
   if (!d) return;
-  const Atom record = x_.atom(LENT_RECORD);
-  const auto current = x_.property(x_.root(), record);
-  if (!current) return;
+  const std::vector<Lend> lends = readRecord(x_);
+  if (lends.empty()) return;
   // A lender is gone when it is no client of this server any more (it cannot be us: we have
-  // lent nothing yet, so a pair with our pid is from a dead run whose pid came round again).
+  // lent nothing yet, so an entry with our pid is from a dead run whose pid came round again).
   const auto connected = connectedPids(x_);
-  const unsigned long self = static_cast<unsigned long>(getpid());
+  const auto self = static_cast<unsigned long>(getpid());
   const auto alive = [&](unsigned long pid) {
     if (pid == self || pid == 0 || pid > 0x7fffffff) return false;
     return connected ? connected->contains(static_cast<Pid>(pid)) : processRuns(static_cast<Pid>(pid));
   };
-  std::vector<long> kept;
-  std::set<unsigned long> keptCodes, abandoned;
-  for (std::size_t i = 0; current->format == 32 && i + 1 < current->items.size(); i += 2) {
-    if (alive(current->items[i])) {
-      kept.push_back(long(current->items[i]));
-      kept.push_back(long(current->items[i + 1]));
-      keptCodes.insert(current->items[i + 1]);
-    } else {
-      abandoned.insert(current->items[i + 1]);
+  std::vector<Lend> kept;
+  std::set<unsigned long> keptCodes;
+  for (const Lend& l : lends) {
+    if (alive(l.pid)) {
+      kept.push_back(l);
+      keptCodes.insert(l.code);
     }
   }
-  int minCode = 0, maxCode = 0;
-  XDisplayKeycodes(d, &minCode, &maxCode);
-  for (const unsigned long code : abandoned) {
-    if (keptCodes.contains(code) || code < unsigned(minCode) || code > unsigned(maxCode)) continue;
-    setMapping(static_cast<KeyCode>(code), NoSymbol);
+  for (const Lend& l : lends) {
+    // A code that gives something else now was mapped again since (a keymap tool): not ours.
+    if (alive(l.pid) || keptCodes.contains(l.code) || l.code > 0xff) continue;
+    const auto code = static_cast<KeyCode>(l.code);
+    if (gives(code, static_cast<KeySym>(l.keysym))) setMapping(code, NoSymbol);
   }
-  if (kept.empty()) {
-    XDeleteProperty(d, x_.root(), record);
-  } else {
-    XChangeProperty(d, x_.root(), record, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(kept.data()), int(kept.size()));
-  }
+  writeRecord(x_, kept);
   XSync(d, False);
   map_.clear();
 }

@@ -27,12 +27,14 @@ struct KeyStroke {
 
 // The root window property that records the key codes lent and not yet given back, so that a
 // run that could not give them back (killed) is cleaned up after by the next one. CARDINAL,
-// format 32, pairs of (lender's pid, key code); several servers on one display share it.
+// format 32, triples of (lender's pid, key code, keysym lent); several servers on one display
+// share it.
 inline constexpr const char* LENT_RECORD = "_CORVANE_MCP_LENT_KEYCODES";
 
 class X11Keymap {
  public:
-  // Gives back the key codes that lenders no longer connected to the server left on the record.
+  // Gives back the key codes that lenders no longer connected to the server left on the record,
+  // where they still give what was lent.
   explicit X11Keymap(X11Connection& x);
 
   // The key that gives `keysym` on its first or shifted level, as the keymap stands now.
@@ -50,6 +52,8 @@ class X11Keymap {
   void giveBackAbandoned();
   std::vector<KeyCode> findSpares();
   bool isFree(KeyCode code);
+  // Whether `code` gives `keysym` on some level now.
+  bool gives(KeyCode code, KeySym keysym);
   // The server's keymap, fetched again only after a change (ours, or a MappingNotify).
   bool loadMap();
   void setMapping(KeyCode code, KeySym keysym);

@@ -150,12 +150,16 @@ std::vector<KeyCode> X11Keymap::findSpares() {
   return spares;
 }
 
-bool X11Keymap::isFree(KeyCode code) {
-  if (!loadMap() || code < minCode_) return false;
+std::span<const KeySym> X11Keymap::symbolsOf(KeyCode code) {
+  if (!loadMap() || code < minCode_) return {};
   const std::size_t first = std::size_t(code - minCode_) * perCode_;
-  if (first + perCode_ > map_.size()) return false;
-  return std::all_of(map_.begin() + long(first), map_.begin() + long(first + perCode_),
-                     [](KeySym s) { return s == NoSymbol; });
+  if (first + perCode_ > map_.size()) return {};
+  return std::span<const KeySym>(map_).subspan(first, std::size_t(perCode_));
+}
+
+bool X11Keymap::isFree(KeyCode code) {
+  const auto syms = symbolsOf(code);
+  return !syms.empty() && std::all_of(syms.begin(), syms.end(), [](KeySym s) { return s == NoSymbol; });
 }
 
 void X11Keymap::setMapping(KeyCode code, KeySym keysym) {
@@ -213,11 +217,8 @@ void X11Keymap::dropOwnRecord() {
 }
 
 bool X11Keymap::gives(KeyCode code, KeySym keysym) {
-  if (!loadMap() || code < minCode_) return false;
-  const std::size_t first = std::size_t(code - minCode_) * perCode_;
-  if (first + perCode_ > map_.size()) return false;
-  return std::find(map_.begin() + long(first), map_.begin() + long(first + perCode_), keysym) !=
-         map_.begin() + long(first + perCode_);
+  const auto syms = symbolsOf(code);
+  return std::find(syms.begin(), syms.end(), keysym) != syms.end();
 }
 
 void X11Keymap::giveBackAbandoned() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,8 @@ class X11Keymap {
  private:
   void giveBackAbandoned();
   std::vector<KeyCode> findSpares();
+  // The symbols of `code` in the keymap as it stands; empty when it has none to give.
+  std::span<const KeySym> symbolsOf(KeyCode code);
   bool isFree(KeyCode code);
   // Whether `code` gives `keysym` on some level now.
   bool gives(KeyCode code, KeySym keysym);

@@ -26,7 +26,8 @@ build-bench/bench/sim_render_bench --benchmark_min_time=0.2 2>/dev/null | grep -
 build-bench/bench/pointer_bench --benchmark_min_time=0.5 2>/dev/null | grep -E '^nudge'
 # The X11 capture, where this build has the backend (Xvfb, and the screenshot commands that are
 # installed, beside it).
-if ninja -C build-bench --quiet x11_capture_bench x11_type_bench 2>/dev/null; then
+if ninja -C build-bench --quiet x11_capture_bench x11_type_bench x11_list_bench 2>/dev/null; then
   build-bench/bench/x11_capture_bench "${X11_RUNS:-21}"
   build-bench/bench/x11_type_bench "${X11_TYPE_CALLS:-21}" -- build-bench/corvane-mcp
+  build-bench/bench/x11_list_bench "${X11_APPS:-150}" "${X11_LIST_CALLS:-9}" -- build-bench/corvane-mcp
 fi

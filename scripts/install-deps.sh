@@ -9,13 +9,13 @@ APT_PACKAGES=(
   nlohmann-json3-dev libtomlplusplus-dev libutf8proc-dev libspng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxtst-dev libxrandr-dev xvfb
-  libxext-dev libxres-dev openbox x11-utils xterm
+  libxext-dev libxres-dev libx11-xcb-dev openbox x11-utils xterm
   qt6-base-dev
   libxcb1-dev
-  scrot maim imagemagick xdotool
+  scrot maim imagemagick xdotool wmctrl
   clang libclang-rt-14-dev
 )
-# scrot, maim, imagemagick (import) and xdotool: the X11 benchmarks' comparisons only.
+# scrot, maim, imagemagick (import), xdotool and wmctrl: the X11 benchmarks' comparisons only.
 # The machine's Node.js ships its own npm; Debian's npm package conflicts with it.
 command -v npm >/dev/null || APT_PACKAGES+=(nodejs npm)
 

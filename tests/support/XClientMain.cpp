@@ -1,10 +1,11 @@
 // A small X client for the tests: top-level windows with the properties real apps set, painted
 // in known colours, logging the key and button events it receives.
 //
-//   corvane_x_client [--class NAME] [--instance NAME] [--no-pid] [--type TYPE] [--log FILE]
-//                    [--ready FILE] --window TITLE X Y W H LEFT_RGB RIGHT_RGB ...
+//   corvane_x_client [--class NAME] [--instance NAME] [--no-pid | --pid N] [--type TYPE]
+//                    [--log FILE] [--ready FILE] --window TITLE X Y W H LEFT_RGB RIGHT_RGB ...
 //
-// --no-pid leaves _NET_WM_PID unset, as many X clients do; --type sets _NET_WM_WINDOW_TYPE to
+// --no-pid leaves _NET_WM_PID unset, as many X clients do; --pid claims another process's pid
+// (or one that does not exist), as a lying client would; --type sets _NET_WM_WINDOW_TYPE to
 // _NET_WM_WINDOW_TYPE_<TYPE> (DOCK, SPLASH, ...); --wm-state sets WM_STATE to normal itself, as
 // a window manager without EWMH would.
 //
@@ -38,6 +39,7 @@ unsigned long rgb(const char* hex) { return std::strtoul(hex, nullptr, 16); }
 int main(int argc, char** argv) {
   std::string className = "Test Client", instance = "testclient", logPath, readyPath;
   bool setPid = true;
+  long pid = getpid();
   bool wmState = false;
   std::string type;
   std::vector<WindowSpec> specs;
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     if (a == "--class" && i + 1 < argc) className = argv[++i];
     else if (a == "--instance" && i + 1 < argc) instance = argv[++i];
     else if (a == "--no-pid") setPid = false;
+    else if (a == "--pid" && i + 1 < argc) pid = std::atol(argv[++i]);
     else if (a == "--wm-state") wmState = true;
     else if (a == "--type" && i + 1 < argc) type = argv[++i];
     else if (a == "--log" && i + 1 < argc) logPath = argv[++i];
@@ -67,7 +70,6 @@ int main(int argc, char** argv) {
   const Atom netWmName = XInternAtom(d, "_NET_WM_NAME", False);
   const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
   const Atom netWmPid = XInternAtom(d, "_NET_WM_PID", False);
-  const long pid = getpid();
 
   size_t mapped = 0;
   for (const WindowSpec& s : specs) {

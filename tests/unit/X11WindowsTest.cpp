@@ -1,6 +1,8 @@
 // What the X11 backend reads from the window manager and the X server about real clients: owner
 // pids with and without _NET_WM_PID, window types, app identity, minimizing.
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -109,6 +111,74 @@ TEST_F(X11Windows, AWindowGoneMidSessionIsAFailedReadNotACrash) {
   EXPECT_FALSE(ax.setAttribute(w, "AXMain", true));
   EXPECT_FALSE(ax.performAction(w, "AXRaise"));
   EXPECT_FALSE(platform->missingDesktop().has_value());
+}
+
+TEST_F(X11Windows, ALyingOrImpossiblePidNeitherRenamesAnAppNorHidesAWindow) {
+  const pid_t honest = start({"--class", "Honest"}, "Honest Window");
+  // In front of the honest app's window, claiming its pid.
+  const pid_t liar = start({"--class", "Liar", "--pid", std::to_string(honest)}, "Liar Window");
+  const pid_t ghost = start({"--class", "Ghost", "--pid", "2147483000"}, "Ghost Window");
+  const auto platform = connect();
+  ASSERT_TRUE(platform);
+  ASSERT_TRUE(testing::eventually(5, [&] { return layerOf(*platform, ghost).has_value(); }))
+      << "a window claiming a pid no process has is listed under its real owner";
+  EXPECT_EQ(layerOf(*platform, liar), 0);
+
+  WindowServer& ws = platform->windowServer();
+  EXPECT_EQ(ws.runningApp(honest)->name, "Honest");
+  EXPECT_EQ(ws.runningApp(liar)->name, "Liar");
+  EXPECT_EQ(ws.runningApp(ghost)->name, "Ghost");
+  Accessibility& ax = platform->accessibility();
+  const auto windows = axAs<ElementList>(ax.attribute(ax.applicationElement(honest), "AXWindows"));
+  ASSERT_TRUE(windows);
+  ASSERT_EQ(windows->size(), 1u);
+  EXPECT_EQ(axAs<std::string>(ax.attribute(windows->front(), "AXTitle")), "Honest Window");
+}
+
+// Any X client may write the root window's client list. A list of bogus ids is skipped in one
+// batch, one longer than any desktop's is set aside for the window tree; the connection lives.
+TEST_F(X11Windows, AHostileClientListCostsLittleAndKillsNothing) {
+  const pid_t one = start({"--class", "One"}, "One");
+  const pid_t two = start({"--class", "Two"}, "Two");
+  const auto platform = connect();
+  ASSERT_TRUE(platform);
+  ASSERT_TRUE(testing::eventually(5, [&] { return layerOf(*platform, two).has_value(); }));
+
+  Display* d = XOpenDisplay(desktop.display().c_str());
+  ASSERT_TRUE(d);
+  const Window root = DefaultRootWindow(d);
+  const Atom stacking = XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False);
+  std::vector<long> real;
+  {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, root, stacking, 0, 1024, False, XA_WINDOW, &type, &format, &count,
+                       &after, &data);
+    for (unsigned long i = 0; data && i < count; ++i) real.push_back(reinterpret_cast<long*>(data)[i]);
+    if (data) XFree(data);
+  }
+  ASSERT_EQ(real.size(), 2u);
+  struct Case {
+    const char* label;
+    std::size_t bogus;
+  };
+  for (const Case c : {Case{"a thousand bogus ids below the real ones", 1000},
+                       Case{"65,536 bogus ids below the real ones", 65536}}) {
+    std::vector<long> list;
+    for (std::size_t i = 0; i < c.bogus; ++i) list.push_back(long(0x1fe00000 + i));
+    list.insert(list.end(), real.begin(), real.end());
+    XChangeProperty(d, root, stacking, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
+    XSync(d, False);
+    const auto listed = platform->windowServer().windowList();
+    EXPECT_EQ(listed.size(), 2u) << c.label;
+    EXPECT_EQ(layerOf(*platform, one), 0) << c.label;
+    EXPECT_EQ(layerOf(*platform, two), 0) << c.label;
+    EXPECT_FALSE(platform->missingDesktop().has_value()) << c.label;
+  }
+  XCloseDisplay(d);
 }
 
 // Without an EWMH window manager: the top-level windows with WM_STATE, focus through the input

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/x11/X11Batch.hpp"
 #include "platform/x11/X11WindowServer.hpp"
 
 namespace corvane::x11 {
@@ -23,6 +24,12 @@ class X11Element final : public ElementHandle {
 
 X11Element* handleOf(const Element& element) {
   return element ? dynamic_cast<X11Element*>(element.handle()) : nullptr;
+}
+
+template <typename T>
+std::optional<AXValue> toValue(std::optional<T> value) {
+  if (!value) return std::nullopt;
+  return AXValue(std::move(*value));
 }
 
 }  // namespace
@@ -73,21 +80,39 @@ std::optional<AXValue> X11Accessibility::appAttribute(Pid pid, std::string_view 
   return std::nullopt;
 }
 
-bool X11Accessibility::minimized(Window window) {
-  const auto state = clients_.connection().longs(window, "_NET_WM_STATE");
-  const Atom hidden = clients_.connection().atom("_NET_WM_STATE_HIDDEN");
-  if (state && std::find(state->begin(), state->end(), hidden) != state->end()) return true;
-  const auto wmState = clients_.connection().longs(window, "WM_STATE");
-  return wmState && !wmState->empty() && (*wmState)[0] == IconicState;
+std::optional<bool> X11Accessibility::minimized(Window window) {
+  X11Connection& x = clients_.connection();
+  const auto replies =
+      readProperties(x, {{window, x.atom("_NET_WM_STATE"), 64}, {window, x.atom("WM_STATE"), 2}});
+  if (replies.size() != 2 || !replies[0].windowExists) return std::nullopt;
+  const auto& state = replies[0].value;
+  const Atom hidden = x.atom("_NET_WM_STATE_HIDDEN");
+  if (state && state->format == 32 &&
+      std::find(state->items.begin(), state->items.end(), hidden) != state->items.end()) {
+    return true;
+  }
+  const auto& wmState = replies[1].value;
+  return wmState && wmState->format == 32 && !wmState->items.empty() &&
+         wmState->items[0] == IconicState;
+}
+
+std::optional<std::string> X11Accessibility::title(Window window) {
+  X11Connection& x = clients_.connection();
+  // One round trip that also says whether the window is there; the older WM_NAME only for the
+  // few clients that lack _NET_WM_NAME.
+  const auto replies = readProperties(x, {{window, x.atom("_NET_WM_NAME"), 1024}});
+  if (replies.empty() || !replies[0].windowExists) return std::nullopt;
+  const auto& name = replies[0].value;
+  if (name && name->format == 8 && name->type == x.atom("UTF8_STRING")) return name->bytes;
+  return x.text(window, "WM_NAME").value_or("");
 }
 
 std::optional<AXValue> X11Accessibility::windowAttribute(Window window, std::string_view name) {
   X11Connection& x = clients_.connection();
+  // The two a listing reads of every window answer for the window's existence themselves.
+  if (name == "AXTitle") return toValue(title(window));
+  if (name == "AXMinimized") return toValue(minimized(window));
   if (!x.exists(window)) return std::nullopt;
-  if (name == "AXTitle") {
-    if (auto title = x.text(window, "_NET_WM_NAME")) return *title;
-    return x.text(window, "WM_NAME").value_or("");
-  }
   if (name == "AXRole") return std::string("AXWindow");
   if (name == "AXChildren") return ElementList{};
   if (name == "AXMinimized") return minimized(window);

@@ -30,7 +30,9 @@ class X11Accessibility final : public Accessibility {
  private:
   std::optional<AXValue> appAttribute(Pid pid, std::string_view name);
   std::optional<AXValue> windowAttribute(Window window, std::string_view name);
-  bool minimized(Window window);
+  // None when the window is gone.
+  std::optional<bool> minimized(Window window);
+  std::optional<std::string> title(Window window);
   bool unminimize(Window window);
 
   X11Clients& clients_;

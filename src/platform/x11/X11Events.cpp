@@ -65,10 +65,17 @@ constexpr double LEND_SECONDS = 1.0;
 // sends its events (which never wait for an answer themselves).
 constexpr double ROUND_TRIP_INTERVAL = 0.25;
 
-X11Events::~X11Events() { restoreLentKeys(true); }
+X11Events::~X11Events() { giveBackLentKeys(); }
+
+void X11Events::giveBackLentKeys() {
+  X11Connection::CallGuard guard(x_);
+  keymap_.giveBackLentKeys();
+}
 
 void X11Events::restoreLentKeys(bool now) {
-  if (keymap_.lending() && (now || clock_.uptime() - lastLend_ > LEND_SECONDS)) keymap_.restore();
+  if (keymap_.lending() && (now || clock_.uptime() - lastLend_ > LEND_SECONDS)) {
+    keymap_.giveBackLentKeys();
+  }
 }
 
 bool X11Events::postToPid(Pid, const Event& event) { return post(event, true); }
@@ -180,7 +187,9 @@ void X11Events::readWatchEvents() {
   const auto ours = [](Display*, XEvent* event, XPointer arg) -> Bool {
     const auto* w = reinterpret_cast<const Watch*>(arg);
     switch (event->type) {
-      case PropertyNotify: return event->xproperty.window == w->root;
+      // The root's other changes are the client list's news (X11Clients reads them).
+      case PropertyNotify:
+        return event->xproperty.window == w->root && event->xproperty.atom == w->active;
       case DestroyNotify:
       case UnmapNotify:
       case ConfigureNotify:

@@ -68,6 +68,10 @@ class X11Events final : public Events {
   // server (it kept them down), and what was watched is forgotten.
   void reconnected();
 
+  // Gives every lent key code back now; for every ending of the server (also run by the
+  // destructor). Lent codes are otherwise given back at the first post after LEND_SECONDS idle.
+  void giveBackLentKeys();
+
  private:
   bool post(const Event& event, bool toPid);
   void fakeKey(KeyCode code, bool down);

@@ -38,6 +38,7 @@ std::optional<std::string> X11Platform::missingDesktop() const {
   // and one that answers again (it was stopped, or restarted) is connected to again.
   if (connection_->ping()) return std::nullopt;
   if (connection_->reconnect()) {
+    clients_.forget();
     events_.reconnected();
     return std::nullopt;
   }

@@ -44,7 +44,7 @@ class X11Platform final : public Platform, ProcessIdentity, Desktop {
 
   std::unique_ptr<X11Connection> connection_;
   SystemClock clock_;
-  X11Clients clients_;
+  mutable X11Clients clients_;  // forgotten by missingDesktop() after a reconnect
   X11Accessibility accessibility_;
   X11WindowServer windowServer_;
   // Mutable for missingDesktop(), which connects again after a loss and then lets go of what

@@ -26,10 +26,8 @@ bool processRuns(Pid pid) {
 
 std::vector<Window> windowsOfPid(X11Clients& clients, Pid pid, bool ordinaryOnly) {
   std::vector<Window> windows;
-  for (const Window w : clients.frontToBack()) {
-    if (clients.pidOf(w) != pid) continue;
-    if (ordinaryOnly && clients.layerOf(w) != 0) continue;
-    windows.push_back(w);
+  for (const ClientWindow& c : clients.clients()) {
+    if (c.pid == pid && (!ordinaryOnly || c.layer == 0)) windows.push_back(c.window);
   }
   return windows;
 }
@@ -37,10 +35,10 @@ std::vector<Window> windowsOfPid(X11Clients& clients, Pid pid, bool ordinaryOnly
 std::vector<WindowInfo> X11WindowServer::windowList() {
   X11Connection::CallGuard guard(clients_.connection());
   std::vector<WindowInfo> list;
-  for (const Window w : clients_.frontToBack()) {
+  for (const ClientWindow& c : clients_.clients()) {
     WindowInfo info;
-    info.layer = clients_.layerOf(w);
-    if (const auto pid = clients_.pidOf(w)) info.ownerPid = *pid;
+    info.layer = c.layer;
+    if (c.pid) info.ownerPid = *c.pid;
     list.push_back(info);
   }
   return list;
@@ -52,15 +50,14 @@ std::optional<RunningApp> X11WindowServer::runningApp(Pid pid) {
   RunningApp app;
   app.pid = pid;
   app.policy = ActivationPolicy::accessory;
-  for (const Window w : windowsOfPid(clients_, pid, false)) {
-    if (clients_.isNormal(w)) app.policy = ActivationPolicy::regular;
-    if (app.bundleId) continue;
-    if (const auto c = clients_.classOf(w)) {
-      if (!c->className.empty()) app.name = c->className;
-      // In the role of a bundle id: the toolkit's application id, else instance and class.
-      if (auto id = clients_.applicationId(w)) app.bundleId = std::move(id);
-      else app.bundleId = c->instance + "." + c->className;
-    }
+  for (const ClientWindow& c : clients_.clients()) {
+    if (c.pid != pid) continue;
+    if (c.layer == 0) app.policy = ActivationPolicy::regular;
+    if (app.bundleId || !c.windowClass) continue;
+    if (!c.windowClass->className.empty()) app.name = c.windowClass->className;
+    // In the role of a bundle id: the toolkit's application id, else instance and class.
+    app.bundleId = c.applicationId ? *c.applicationId
+                                   : c.windowClass->instance + "." + c.windowClass->className;
   }
   if (!app.name) app.name = processName(pid);
   return app;

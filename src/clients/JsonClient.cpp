@@ -88,6 +88,7 @@ ClientStatus JSONClient::status(const ServerEntry& entry) const {
 
 void JSONClient::install(const ServerEntry& entry) const {
   requireUtf8(entry);
+  requireStartable(entry);
   const std::string path = configFile();
   editConfigFile(path, [&](const std::optional<std::string>& current) {
     Tree root = parseConfig(path, current);

@@ -7,6 +7,11 @@ namespace {
 
 using Tree = nlohmann::json;
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isNumberPart(char c) {
+  return isDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+}
+
 // Reads the text without building anything and notes the first number whose value would not
 // survive: only this reader sees a number as written.
 class NumberWatch : public nlohmann::json_sax<Tree> {
@@ -19,9 +24,14 @@ class NumberWatch : public nlohmann::json_sax<Tree> {
   bool boolean(bool) override { return true; }
   bool number_integer(number_integer_t) override { return counted(); }
   bool number_unsigned(number_unsigned_t) override { return counted(); }
-  bool number_float(number_float_t value, const string_t& text) override {
+  bool number_float(number_float_t value, const string_t& parsed) override {
+    // The parser hands the text over with the locale's decimal point (the setup window's
+    // toolkit sets the user's locale); a number as written has a full stop there.
+    string_t text = parsed;
+    for (char& c : text)
+      if (!isNumberPart(c)) c = '.';
     // An integer as written arrives here only when it does not fit in 64 bits.
-    const bool integer = text.find_first_of(".eE") == string_t::npos;
+    const bool integer = text.find_first_not_of("-0123456789") == string_t::npos;
     const std::string_view mantissa = std::string_view(text).substr(0, text.find_first_of("eE"));
     const bool underflow =
         value == 0 && mantissa.find_first_of("123456789") != std::string_view::npos;
@@ -56,11 +66,6 @@ class NumberWatch : public nlohmann::json_sax<Tree> {
   }
   size_t numbers_ = 0;
 };
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isNumberPart(char c) {
-  return isDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
-}
 
 // The line of the number that follows `before` others. Outside strings, JSON has digits and
 // minus signs only in numbers, so counting their runs finds it.

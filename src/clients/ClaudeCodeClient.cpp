@@ -106,6 +106,7 @@ ClientStatus ClaudeCodeClient::status(const ServerEntry& entry) const {
 
 void ClaudeCodeClient::install(const ServerEntry& entry) const {
   requireUtf8(entry);
+  requireStartable(entry);
   const auto claude = claudeTool();
   if (!claude) throw InstallError(NOT_FOUND + addCommand(entry));
   try {

@@ -1,9 +1,10 @@
 #include "clients/ClientModel.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "base/Environment.hpp"
 #include "base/ExecutablePath.hpp"
+#include "platform/PlatformChoice.hpp"
 #include "text/Unicode.hpp"
 
 namespace corvane {
@@ -22,11 +23,13 @@ std::string absoluteFile(const std::string& path) {
 
 ServerEntry thisProgramEntry() {
   ServerEntry entry{executablePath(), {{"KEYS_DEFAULT_APP", "Corvane"}}};
-  const char* platform = std::getenv("CORVANE_MCP_PLATFORM");
-  if (!platform || !*platform) return entry;
+  // Read as the server reads them, so the entry names the backend and files this process uses.
+  const Environment env = environmentSnapshot();
+  const std::string platform = platformVariable(env, "CORVANE_MCP_PLATFORM");
+  if (platform.empty()) return entry;
   entry.env["CORVANE_MCP_PLATFORM"] = platform;
   for (const char* file : {"CORVANE_MCP_SIM", "CORVANE_MCP_SIM_JOURNAL"})
-    if (const char* value = std::getenv(file); value && *value)
+    if (const std::string value = platformVariable(env, file); !value.empty())
       entry.env[file] = absoluteFile(value);
   return entry;
 }
@@ -50,6 +53,15 @@ void requireUtf8(const ServerEntry& entry) {
       throw InstallError("The setting " + text::repairUtf8(name) +
                          " is not valid UTF-8, so it cannot be written into the app's "
                          "configuration.");
+  }
+}
+
+void requireStartable(const ServerEntry& entry) {
+  try {
+    checkPlatformChoice(Environment(entry.env.begin(), entry.env.end()));
+  } catch (const PlatformStartupError& e) {
+    throw InstallError("The server would not start with the settings from this environment (" +
+                       std::string(e.what()) + "), so nothing was changed.");
   }
 }
 

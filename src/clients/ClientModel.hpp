@@ -39,6 +39,12 @@ std::vector<std::string> passedThroughSettings(const ServerEntry& entry);
 // app would be connected to a program that does not exist.
 void requireUtf8(const ServerEntry& entry);
 
+// Throws InstallError when the server, started with the entry's settings, would stop at once
+// (an unknown backend, a scenario file that cannot be loaded): the app would show a server
+// that fails on every start while this program said "Connected". The check is the server's
+// own start-up check, so the two cannot disagree.
+void requireStartable(const ServerEntry& entry);
+
 class ClientStatus {
  public:
   enum class Case { unreadable, notInstalled, notConnected, connected, connectedElsewhere };

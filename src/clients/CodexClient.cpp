@@ -57,6 +57,7 @@ ClientStatus CodexClient::status(const ServerEntry& entry) const {
 
 void CodexClient::install(const ServerEntry& entry) const {
   requireUtf8(entry);
+  requireStartable(entry);
   const std::string path = configFile();
   editConfigFile(path, [&](const std::optional<std::string>& current) {
     const std::string original = current.value_or("");

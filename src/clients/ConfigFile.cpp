@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/FileKind.hpp"
 #include "base/WriteAll.hpp"
 #include "clients/ClientModel.hpp"
 
@@ -83,15 +84,6 @@ void createFolders(const std::string& directory) {
   if (created) throw std::system_error(created, "cannot create the folder " + directory);
 }
 
-std::string kindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISDIR(mode)) return "a folder";
-  return "something other than a file";
-}
-
 // The end of the link chain starting at `path`, without judging what is there.
 std::string linkChainEnd(const std::string& path) {
   std::string current = path;
@@ -110,8 +102,9 @@ std::string linkChainEnd(const std::string& path) {
 [[noreturn]] void refuseNonFile(const std::string& path, mode_t mode) {
   struct stat own {};
   const bool isLink = lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
-  const std::string what = isLink ? path + " links to " + linkChainEnd(path) + ", " + kindOf(mode)
-                                  : path + " is " + kindOf(mode);
+  const std::string what = isLink
+                               ? path + " links to " + linkChainEnd(path) + ", " + fileKindOf(mode)
+                               : path + " is " + fileKindOf(mode);
   throw InstallError(what + ", not a regular file, so it was left untouched.");
 }
 

@@ -1,11 +1,13 @@
 #include "clients/JsonClient.hpp"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "clients/ConfigEdit.hpp"
 #include "clients/ConfigFile.hpp"
 #include "clients/FindExecutable.hpp"
 #include "clients/Home.hpp"
+#include "clients/JsonNumbers.hpp"
 #include "json/Json.hpp"
 
 namespace corvane {
@@ -18,6 +20,20 @@ bool onlyWhiteSpace(std::string_view bytes) {
                      [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
+// No number of the file may change in a rewrite: another server's settings would change
+// silently while the user is told "Connected".
+void requireKeptNumbers(const std::string& path, std::string_view bytes) {
+  const std::optional<UnkeptNumber> number = firstUnkeptNumber(bytes);
+  if (!number) return;
+  // A number thousands of digits long is named by its start.
+  constexpr size_t SHOWN = 40;
+  const std::string shown =
+      number->text.size() > SHOWN ? number->text.substr(0, SHOWN) + "..." : number->text;
+  throw InstallError(fileNameOf(path) + " has the number " + shown + " on line " +
+                     std::to_string(number->line) +
+                     ", which CorvaneMCP cannot write back unchanged, so it was left untouched.");
+}
+
 Tree parseConfig(const std::string& path, const std::optional<std::string>& bytes) {
   if (!bytes || onlyWhiteSpace(*bytes)) return Tree::object();
   if (nestedDeeperThan(*bytes, MAX_CONFIG_NESTING))
@@ -25,6 +41,8 @@ Tree parseConfig(const std::string& path, const std::optional<std::string>& byte
                        std::to_string(MAX_CONFIG_NESTING) +
                        " levels deep, so it was left untouched.");
   Tree root = Tree::parse(*bytes, nullptr, /*allow_exceptions=*/false);
+  // A number beyond a double's range is valid JSON that the parser cannot hold.
+  if (root.is_discarded()) requireKeptNumbers(path, *bytes);
   if (root.is_discarded() || !root.is_object())
     throw InstallError(fileNameOf(path) +
                        " is not plain JSON (comments or a syntax error), so it was left "
@@ -42,7 +60,10 @@ Tree entryObject(const ServerEntry& entry, bool includeType) {
   return object;
 }
 
-std::string textOf(const Tree& root) {
+// The new text of the file that held `current`.
+std::string rewritten(const std::string& path, const std::optional<std::string>& current,
+                      const Tree& root) {
+  if (current) requireKeptNumbers(path, *current);
   // Strict: the file was valid UTF-8 and so is the entry (requireUtf8), nothing to replace.
   return root.dump(2, ' ', /*ensure_ascii=*/false, Tree::error_handler_t::strict) + "\n";
 }
@@ -88,6 +109,7 @@ ClientStatus JSONClient::status(const ServerEntry& entry) const {
 
 void JSONClient::install(const ServerEntry& entry) const {
   requireUtf8(entry);
+  requireStartable(entry);
   const std::string path = configFile();
   editConfigFile(path, [&](const std::optional<std::string>& current) {
     Tree root = parseConfig(path, current);
@@ -95,7 +117,7 @@ void JSONClient::install(const ServerEntry& entry) const {
     // A member of another kind is replaced: the app could not have read servers from it anyway.
     if (!servers.is_object()) servers = Tree::object();
     servers[CLIENT_SERVER_NAME] = entryObject(entry, f_.includeType);
-    return std::optional<std::string>(textOf(root));
+    return std::optional<std::string>(rewritten(path, current, root));
   });
 }
 
@@ -106,7 +128,7 @@ void JSONClient::uninstall() const {
     const auto servers = root.find(f_.rootKey);
     if (servers == root.end() || !servers->is_object() || servers->erase(CLIENT_SERVER_NAME) == 0)
       return std::optional<std::string>();
-    return std::optional<std::string>(textOf(root));
+    return std::optional<std::string>(rewritten(path, current, root));
   });
 }
 

@@ -6,8 +6,6 @@
 
 #include "platform/NoDesktop.hpp"
 #include "platform/sim/SimDesktop.hpp"
-#include "platform/sim/SimScenarioFile.hpp"
-#include "text/Unicode.hpp"
 #ifdef CORVANE_HAS_X11
 #include "platform/x11/X11Backend.hpp"
 #endif
@@ -18,21 +16,9 @@
 namespace corvane {
 namespace {
 
-std::string variable(const Environment& env, std::string_view name) {
-  const auto it = env.find(name);
-  return it == env.end() ? std::string() : std::string(text::trimWhitespaceAndNewlines(it->second));
-}
-
 std::unique_ptr<Platform> makeSimulatedDesktop(const Environment& env, const std::string& argv0) {
-  const std::string file = variable(env, "CORVANE_MCP_SIM");
-  const std::string journal = variable(env, "CORVANE_MCP_SIM_JOURNAL");
-  sim::Scenario scenario;
-  try {
-    scenario = file.empty() ? sim::demoScenario() : sim::loadScenarioFile(file);
-  } catch (const sim::ScenarioError& e) {
-    throw PlatformStartupError("cannot load the simulated desktop from CORVANE_MCP_SIM=" + file +
-                               ": " + e.what());
-  }
+  sim::Scenario scenario = chosenScenario(env);
+  const std::string journal = platformVariable(env, "CORVANE_MCP_SIM_JOURNAL");
   sim::SimOptions options;
   if (!journal.empty()) options.journalPath = journal;
   options.argv0 = argv0;
@@ -55,9 +41,6 @@ constexpr std::array<DesktopBackend, 1> DESKTOP_BACKENDS{{{"x11", x11::connect}}
 constexpr std::array<DesktopBackend, 0> DESKTOP_BACKENDS{};
 #endif
 
-// Backend names that some build knows, so that asking for one this build lacks is not a typo.
-constexpr std::array<std::string_view, 2> REAL_BACKEND_NAMES{"x11", "macos"};
-
 std::unique_ptr<Platform> askedFor(const std::string& name, std::span<const DesktopBackend> backends,
                                    const Environment& env, const std::string& argv0) {
   const std::string which = "the " + name + " backend that CORVANE_MCP_PLATFORM asks for";
@@ -67,11 +50,9 @@ std::unique_ptr<Platform> askedFor(const std::string& name, std::span<const Desk
     if (connection.platform) return std::move(connection.platform);
     return std::make_unique<NoDesktop>(which + " cannot start (" + connection.reason + ")", argv0);
   }
-  for (const std::string_view known : REAL_BACKEND_NAMES) {
-    if (known == name) return std::make_unique<NoDesktop>(which + " is not part of this build", argv0);
-  }
-  throw PlatformStartupError("CORVANE_MCP_PLATFORM=" + name +
-                             " names no desktop backend; use sim, x11 or macos");
+  if (namesRealBackend(name))
+    return std::make_unique<NoDesktop>(which + " is not part of this build", argv0);
+  throw unknownBackend(name);
 }
 
 std::unique_ptr<Platform> probed(std::span<const DesktopBackend> backends, const Environment& env,
@@ -98,7 +79,7 @@ std::unique_ptr<Platform> makePlatform(const Environment& env, const std::string
 
 std::unique_ptr<Platform> makePlatform(const Environment& env, const std::string& argv0,
                                        std::span<const DesktopBackend> backends) {
-  const std::string name = variable(env, "CORVANE_MCP_PLATFORM");
+  const std::string name = platformVariable(env, "CORVANE_MCP_PLATFORM");
   // Never probed: an AI app must not type into windows that do not exist.
   if (name == "sim") return makeSimulatedDesktop(env, argv0);
   if (!name.empty()) return askedFor(name, backends, env, argv0);

@@ -11,23 +11,17 @@
 
 #include <memory>
 #include <span>
-#include <stdexcept>
 #include <string>
 
 #include "base/Environment.hpp"
 #include "platform/DesktopBackend.hpp"
 #include "platform/Platform.hpp"
+#include "platform/PlatformChoice.hpp"
 
 namespace corvane {
 
-// A choice that must stop start-up (a bad scenario file, an unknown backend name). Its message
-// is one line naming the file or variable and the problem.
-class PlatformStartupError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// `argv0` is the first command-line argument, the fallback for the executable path.
+// `argv0` is the first command-line argument, the fallback for the executable path. Throws
+// PlatformStartupError for a choice that must stop start-up (see checkPlatformChoice).
 std::unique_ptr<Platform> makePlatform(const Environment& env, const std::string& argv0);
 
 // The same with another table of real backends, in probing order; for tests.

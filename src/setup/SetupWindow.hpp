@@ -8,7 +8,8 @@ namespace corvane {
 std::string setupModulePath();
 
 // Loads the module and runs the setup window's event loop; returns the exit status. A module
-// that is missing or cannot be loaded is one line on standard error and status 1.
+// that is missing or cannot be loaded, or anything but a regular file at its place (checked
+// without blocking), is one line on standard error and status 1.
 int runSetupWindow(int argc, char** argv);
 
 }  // namespace corvane

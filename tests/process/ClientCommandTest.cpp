@@ -19,6 +19,9 @@ namespace corvane::testing {
 namespace {
 
 const std::string IDS = "claude-desktop, claude-code, codex, cursor, vscode, windsurf";
+const std::string SCENARIO =
+    (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures/desktop.json")
+        .string();
 
 std::string realPath(const std::string& path) {
   char resolved[PATH_MAX];
@@ -137,13 +140,13 @@ TEST_F(ClientCommand, InstallPassesTheBackendSettingsOn) {
        "desktop.\n"},
       {"platform and both files",
        {{"CORVANE_MCP_PLATFORM", "sim"},
-        {"CORVANE_MCP_SIM", "/s.json"},
+        {"CORVANE_MCP_SIM", SCENARIO},
         {"CORVANE_MCP_SIM_JOURNAL", journal}},
-       R"({"CORVANE_MCP_PLATFORM":"sim","CORVANE_MCP_SIM":"/s.json","CORVANE_MCP_SIM_JOURNAL":")" +
-           journal + R"(","KEYS_DEFAULT_APP":"Corvane"})",
-       "The entry also passes CORVANE_MCP_PLATFORM=sim, CORVANE_MCP_SIM=/s.json and "
-       "CORVANE_MCP_SIM_JOURNAL=" +
-           journal + ", so Cursor will drive the simulated desktop.\n"},
+       R"({"CORVANE_MCP_PLATFORM":"sim","CORVANE_MCP_SIM":")" + SCENARIO +
+           R"(","CORVANE_MCP_SIM_JOURNAL":")" + journal + R"(","KEYS_DEFAULT_APP":"Corvane"})",
+       "The entry also passes CORVANE_MCP_PLATFORM=sim, CORVANE_MCP_SIM=" + SCENARIO +
+           " and CORVANE_MCP_SIM_JOURNAL=" + journal +
+           ", so Cursor will drive the simulated desktop.\n"},
       {"another backend", {{"CORVANE_MCP_PLATFORM", "x11"}},
        R"({"CORVANE_MCP_PLATFORM":"x11","KEYS_DEFAULT_APP":"Corvane"})",
        "The entry also passes CORVANE_MCP_PLATFORM=x11, so Cursor will start the server with "
@@ -164,6 +167,33 @@ TEST_F(ClientCommand, InstallPassesTheBackendSettingsOn) {
     // Disconnecting says nothing more.
     EXPECT_EQ(run({"--uninstall", "cursor"}, binaryPath(), c.set).out,
               "Disconnected Cursor. Restart Cursor to load it.\n");
+  }
+}
+
+// Settings the server would stop at are refused, with the server's own reason, before the
+// app's file is touched: the app would otherwise list a server that never starts.
+TEST_F(ClientCommand, InstallRefusesSettingsTheServerCannotStartWith) {
+  const std::string missing = home.path("missing.json");
+  const struct {
+    const char* what;
+    Variables set;
+    std::string reason;
+  } CASES[] = {
+      {"unknown backend", {{"CORVANE_MCP_PLATFORM", "bogus"}},
+       "CORVANE_MCP_PLATFORM=bogus names no desktop backend; use sim, x11 or macos"},
+      {"missing scenario", {{"CORVANE_MCP_PLATFORM", "sim"}, {"CORVANE_MCP_SIM", missing}},
+       "cannot load the simulated desktop from CORVANE_MCP_SIM=" + missing +
+           ": cannot read the file: No such file or directory"},
+  };
+  home.write(CURSOR_CONFIG, connectedTo("mcpServers", "/elsewhere/CorvaneMCP"));
+  for (const auto& c : CASES) {
+    SCOPED_TRACE(c.what);
+    const auto r = run({"--install", "cursor"}, binaryPath(), c.set);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Cursor: The server would not start with the settings from this environment (" +
+                         c.reason + "), so nothing was changed.\n");
+    EXPECT_EQ(home.read(CURSOR_CONFIG), connectedTo("mcpServers", "/elsewhere/CorvaneMCP"));
+    EXPECT_FALSE(home.exists(std::string(CURSOR_CONFIG) + ".corvane-mcp-backup"));
   }
 }
 

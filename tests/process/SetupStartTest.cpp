@@ -1,8 +1,11 @@
-// Starting the setup window where it cannot open: without its module beside the executable, and
-// without a display. Either way one line on standard error says why, and the status is 1.
+// Starting the setup window where it cannot open: without its module beside the executable,
+// with a FIFO in its place, and without a display. Each time one line on standard error says
+// why, and the status is 1.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "ScratchHome.hpp"
@@ -27,6 +30,21 @@ TEST(SetupStart, MissingModuleIsOneLine) {
   EXPECT_TRUE(line.starts_with("corvane-mcp: cannot open the setup window: its module could not be "
                                "loaded (" + home.path("bin/corvane-setup.so")))
       << line;
+  EXPECT_EQ(r.out, "");
+}
+
+// The loader's own open would wait for a writer on a FIFO and --setup would never end.
+TEST(SetupStart, ModuleThatIsAFifoIsRefusedAtOnce) {
+  ScratchHome home;
+  const std::string program = home.placeProgram(binaryPath(), "bin/corvane-mcp");
+  const std::string module = home.path("bin/corvane-setup.so");
+  ASSERT_EQ(mkfifo(module.c_str(), 0600), 0);
+  Subprocess setup({program, "--setup"}, {{"QT_QPA_PLATFORM", "offscreen"}});
+  const auto r = setup.wait(std::chrono::seconds(10));
+  EXPECT_EQ(r.signal, 0) << "still waiting on the FIFO";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(lastLine(r.err), "corvane-mcp: cannot open the setup window: its module could not be "
+                             "loaded (" + module + " is a FIFO, not a regular file)");
   EXPECT_EQ(r.out, "");
 }
 

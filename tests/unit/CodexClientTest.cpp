@@ -283,6 +283,14 @@ TEST_F(CodexFile, InvalidTomlIsReportedAndLeftAlone) {
       {"model = \n", ""},
       {"x = " + std::string(19000, '[') + std::string(19000, ']') + "\n",
        "config.toml nests tables or arrays more than 256 levels deep, so it was left untouched."},
+      // Numbers no value can hold are the parser's errors, with their line: never rewritten.
+      {"[mcp_servers.other]\ncommand = \"/bin/other\"\ntimeout = 123456789012345678901234567890\n",
+       "config.toml is not valid TOML (line 3: Error while parsing decimal integer: "
+       "'123456789012345678901234567890' is not representable in 64 bits), so it was left "
+       "untouched."},
+      {"[mcp_servers.other]\n\nlimit = 1e400\n",
+       "config.toml is not valid TOML (line 3: Error while parsing floating-point: '1e400' could "
+       "not be interpreted as a value), so it was left untouched."},
   };
   for (const auto& c : CASES) {
     SCOPED_TRACE(c.text.substr(0, 60));
@@ -297,6 +305,19 @@ TEST_F(CodexFile, InvalidTomlIsReportedAndLeftAlone) {
     EXPECT_EQ(config(), c.text);
     EXPECT_FALSE(home.exists(BACKUP));
   }
+}
+
+// The lines of other tables are kept as written, so no number of theirs can change, even one
+// the parser reads as another value.
+TEST_F(CodexFile, NumbersOfOtherTablesKeepTheirText) {
+  const std::string others =
+      "[mcp_servers.other]\ncommand = \"/bin/other\"\nn = [0.1, 1e5, 1e-400, 9223372036854775807, "
+      "-0.0, 0x1F]\n";
+  home.write(CONFIG, others);
+  codex.install(ENTRY);
+  EXPECT_EQ(config(), others + "\n" + OUR_TABLE);
+  codex.uninstall();
+  EXPECT_EQ(config(), others);
 }
 
 // The parser limits nested arrays and inline tables, not the parts of a key; each part is one

@@ -315,8 +315,7 @@ TEST_F(JsonClientFiles, LinkToAFileNotYetThereCreatesIt) {
 // the same. They once went through a double: 12345678901234567890 came back as 1.2345...e+19.
 TEST_F(JsonClientFiles, NumbersInOtherEntriesKeepTheirValue) {
   writeConfig("cursor", R"({"mcpServers": {}, "n": [12345678901234567890, 18446744073709551615,
--9223372036854775808, 9007199254740993, 0.1, 1e300, -0.0, 5e-324,
-123456789012345678901234567890]})");
+-9223372036854775808, 9007199254740993, 0.1, 1e5, 1e300, -0.0, 5e-324, 0e400, 0.0e-999]})");
   client("cursor").install(ENTRY);
   const std::string text = *config("cursor");
   const std::string numbers = text.substr(text.find("\"n\""));
@@ -326,13 +325,73 @@ TEST_F(JsonClientFiles, NumbersInOtherEntriesKeepTheirValue) {
     -9223372036854775808,
     9007199254740993,
     0.1,
+    100000.0,
     1e+300,
     -0.0,
     5e-324,
-    1.2345678901234568e+29
+    0.0,
+    0.0
   ]
 }
 )");
+}
+
+// A number that the rewrite could not write back with its value (an integer beyond 64 bits
+// would be rounded, one beyond a double's range cannot be held at all) stops both changes; the
+// file stays as it was, byte for byte. Status still reads a file whose numbers are only too
+// long to keep.
+TEST_F(JsonClientFiles, NumbersThatCannotBeKeptStopTheRewriteNamingTheLine) {
+  const std::string ours = R"("corvane-mcp": {"command": ")" + ENTRY.command + R"("})";
+  const std::string hundredDigits(100, '9');
+  const struct {
+    const char* what;
+    std::string text;
+    std::string shown;  // the number as the message names it
+    int line;
+    bool readable;  // whether status still reads the file
+  } CASES[] = {
+      {"integer beyond 64 bits in another server",
+       "{\"mcpServers\": {" + ours + ",\n \"other\": {\"command\": \"/bin/other\",\n"
+       "  \"timeout\": 123456789012345678901234567890}}}",
+       "123456789012345678901234567890", 3, true},
+      {"negative integer just beyond 64 bits",
+       "{\"mcpServers\": {" + ours + "}, \"n\": -9223372036854775809}",
+       "-9223372036854775809", 1, true},
+      {"beyond a double's range", "{\n  \"mcpServers\": {" + ours + "},\n  \"limit\": 1e400\n}\n",
+       "1e400", 3, false},
+      {"negative, beyond a double's range",
+       "{\"mcpServers\": {" + ours + "},\n\n\"x\": [1, -2.5E+999]}", "-2.5E+999", 3, false},
+      {"below a double's range", "{\"mcpServers\": {" + ours + "},\n\"tiny\": 1e-400}",
+       "1e-400", 2, true},
+      {"after digits and lines inside strings",
+       "{\"mcpServers\": {" + ours + "},\n\"a\": \"12\\n-3 \\\"4\\\" \\u0035\", \"b\": [0, -1.5e3,\n"
+       "99999999999999999999]}",
+       "99999999999999999999", 3, true},
+      {"a long one, named by its start", "{\"mcpServers\": {" + ours + "}, \"n\": " + hundredDigits + "}",
+       std::string(40, '9') + "...", 1, true},
+  };
+  for (const auto& c : CASES) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(home.path(".cursor"));
+    writeConfig("cursor", c.text);
+    const std::string message = "mcp.json has the number " + c.shown + " on line " +
+                                std::to_string(c.line) +
+                                ", which CorvaneMCP cannot write back unchanged, so it was left "
+                                "untouched.";
+    EXPECT_EQ(client("cursor").status(ENTRY),
+              c.readable ? ClientStatus::connected() : ClientStatus::unreadable(message));
+    expectChangesRefused(client("cursor"), ENTRY, message);
+    EXPECT_EQ(config("cursor"), c.text);
+    EXPECT_EQ(backupOf("cursor"), std::nullopt);
+  }
+}
+
+// A syntax error anywhere makes the file not JSON at all, whatever numbers come before it.
+TEST_F(JsonClientFiles, ASyntaxErrorWinsOverANumber) {
+  writeConfig("cursor", R"({"mcpServers": {}, "n": 123456789012345678901234567890,})");
+  expectChangesRefused(
+      client("cursor"), ENTRY,
+      "mcp.json is not plain JSON (comments or a syntax error), so it was left untouched.");
 }
 
 TEST_F(JsonClientFiles, NestingDeeperThanTheLimitIsRefused) {

@@ -137,6 +137,21 @@ TEST_F(SetupModelTest, FailedConnectIsRedAndACopyAfterItIsNot) {
   EXPECT_EQ(desk().pasteboard(), model().entry().command);
 }
 
+// The window's Connect shares the connection commands' refusal of an entry the server cannot
+// start with.
+TEST_F(SetupModelTest, ConnectRefusesAnEntryTheServerCannotStartWith) {
+  home.makeDirectory(".cursor");
+  home.env().set("CORVANE_MCP_PLATFORM", "bogus");
+  model().connect(row("cursor"));
+  EXPECT_EQ(model().message(),
+            "Cursor: The server would not start with the settings from this environment "
+            "(CORVANE_MCP_PLATFORM=bogus names no desktop backend; use sim, x11 or macos), so "
+            "nothing was changed.");
+  EXPECT_TRUE(model().messageIsError());
+  EXPECT_FALSE(home.exists(CURSOR_CONFIG));
+  EXPECT_EQ(row("cursor").status, ClientStatus::notConnected());
+}
+
 TEST_F(SetupModelTest, ConnectAndRemoveKeepTheRowInPlace) {
   home.makeDirectory(".cursor");
   home.makeDirectory(".codex");

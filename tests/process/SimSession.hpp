@@ -22,6 +22,19 @@ namespace fs = std::filesystem;
 
 const fs::path FIXTURES = fs::path(__FILE__).parent_path().parent_path() / "fixtures";
 
+// The server on the X desktop at `display`, with the settings from the test, not from whoever
+// runs it.
+inline Env x11ServerEnv(const std::string& display) {
+  Env e{{"CORVANE_MCP_PLATFORM", "x11"}, {"DISPLAY", display}};
+  for (const char* name : {"CORVANE_MCP_SIM", "KEYS_DEFAULT_APP", "KEYS_DEFAULT_WINDOW",
+                           "KEYS_ACTIVATE", "KEYS_KEY_DELAY_MS", "KEYS_FOCUS_TIMEOUT_MS",
+                           "KEYS_FOCUS_SETTLE_MS", "KEYS_ACTIVATE_CHORD",
+                           "KEYS_ACTIVATE_CHORD_APPS"}) {
+    e[name] = std::nullopt;
+  }
+  return e;
+}
+
 class SimSession : public ::testing::Test {
  protected:
   void TearDown() override { fs::remove(journal); }

@@ -88,13 +88,8 @@ class X11Faults : public SimSession {
   }
 
   Env x11Env() {
-    Env e{{"CORVANE_MCP_PLATFORM", "x11"}, {"DISPLAY", desktop.display()}, {"TMPDIR", scratch}};
-    for (const char* name : {"CORVANE_MCP_SIM", "KEYS_DEFAULT_APP", "KEYS_DEFAULT_WINDOW",
-                             "KEYS_ACTIVATE", "KEYS_KEY_DELAY_MS", "KEYS_FOCUS_TIMEOUT_MS",
-                             "KEYS_FOCUS_SETTLE_MS", "KEYS_ACTIVATE_CHORD",
-                             "KEYS_ACTIVATE_CHORD_APPS"}) {
-      e[name] = std::nullopt;
-    }
+    Env e = x11ServerEnv(desktop.display());
+    e["TMPDIR"] = scratch.string();  // to see what a run leaves there
     return e;
   }
 

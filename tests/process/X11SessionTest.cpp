@@ -28,16 +28,7 @@ class X11Session : public SimSession {
     fs::remove(ready);
   }
 
-  Env x11Env(const std::string& display) {
-    Env e{{"CORVANE_MCP_PLATFORM", "x11"}, {"DISPLAY", display}};
-    for (const char* name : {"CORVANE_MCP_SIM", "KEYS_DEFAULT_APP", "KEYS_DEFAULT_WINDOW",
-                             "KEYS_ACTIVATE", "KEYS_KEY_DELAY_MS", "KEYS_FOCUS_TIMEOUT_MS",
-                             "KEYS_FOCUS_SETTLE_MS", "KEYS_ACTIVATE_CHORD",
-                             "KEYS_ACTIVATE_CHORD_APPS"}) {
-      e[name] = std::nullopt;
-    }
-    return e;
-  }
+  Env x11Env(const std::string& display) { return x11ServerEnv(display); }
 
   // Starts a client with one window and waits until it is mapped; its pid.
   pid_t startClient(const std::string& className, const std::string& title, const std::string& left,

@@ -123,7 +123,8 @@ TEST_F(X11LentKeys, LentCodesAreGivenBackAfterAPauseAndAtTheEnd) {
   ASSERT_TRUE(x);
   ManualClock clock;
   {
-    X11Events events(*x, clock);
+    X11Clients clients(*x);
+    X11Events events(*x, clients, clock);
     ASSERT_TRUE(events.postToSystem(typed("ŔΩ")));
     const std::set<KeyCode> omega = observer.codesOf(OMEGA);
     ASSERT_EQ(omega.size(), 1u);
@@ -182,7 +183,8 @@ TEST_F(X11LentKeys, ARunThatDiedIsCleanedUpAtTheNextConnectAndALiveLenderIsLeftA
   const auto x = open();
   ASSERT_TRUE(x);
   ManualClock clock;
-  X11Events events(*x, clock);
+  X11Clients clients(*x);
+  X11Events events(*x, clients, clock);
 
   EXPECT_TRUE(observer.codesOf(OMEGA).empty());
   EXPECT_TRUE(observer.codesOf(R_ACUTE).empty());
@@ -196,7 +198,8 @@ TEST_F(X11LentKeys, ARunThatDiedIsCleanedUpAtTheNextConnectAndALiveLenderIsLeftA
   // The server notices the lender's connection close a moment after the process ends.
   EXPECT_TRUE(testing::eventually(5, [&] {
     const auto next = open();
-    X11Events nextEvents(*next, clock);
+    X11Clients nextClients(*next);
+    X11Events nextEvents(*next, nextClients, clock);
     return observer.codesOf(PSI).empty();
   }));
   EXPECT_FALSE(observer.record());
@@ -212,7 +215,8 @@ TEST_F(X11LentKeys, WithNoFreeCodeLeftTypingSaysItFailed) {
   const auto x = open();
   ASSERT_TRUE(x);
   ManualClock clock;
-  X11Events events(*x, clock);
+  X11Clients clients(*x);
+  X11Events events(*x, clients, clock);
   EXPECT_FALSE(events.postToSystem(typed("Ω")));
   EXPECT_TRUE(events.postToSystem(typed("a")));
   EXPECT_FALSE(observer.record());

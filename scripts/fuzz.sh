@@ -16,6 +16,8 @@ ninja -C build-fuzz -j "$(nproc)" fuzzers
 # enough for deep nesting and long texts; key names are short.
 targets=(server_line:65536:server_line json_client:65536:json codex_client:16384:
          keys:256: scenario_file:65536:json)
+# A script of a hostile X client's moves: short, each step costs the X server a round trip.
+[[ -x build-fuzz/fuzz_x11_hostile_client ]] && targets+=(x11_hostile_client:2048:)
 
 # The targets' scratch homes and files, on a memory file system when there is one.
 scratch_parent=/tmp

@@ -120,10 +120,10 @@ std::optional<std::vector<Window>> X11Clients::statedList() {
   const Window manager = firstWindow(replies[0]);
   Window self = None;
   if (manager != None && manager == supportingCheck_) {
-    self = firstWindow(replies[3]);
+    self = replies.size() > 3 ? firstWindow(replies[3]) : None;
   } else if (manager != None) {
     // Its end is announced from now on; a window that is gone already fails the read below.
-    XSelectInput(x_.display(), manager, StructureNotifyMask);
+    if (Display* d = x_.display()) XSelectInput(d, manager, StructureNotifyMask);
     const auto again = readProperties(x_, {{manager, check, 1}});
     if (!again.empty()) self = firstWindow(again[0]);
   }

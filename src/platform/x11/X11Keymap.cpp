@@ -66,6 +66,7 @@ std::vector<Lend> readRecord(X11Connection& x) {
 
 void writeRecord(X11Connection& x, const std::vector<Lend>& lends) {
   Display* d = x.display();
+  if (!d) return;  // lost meanwhile: the next run cleans up after us
   const Atom record = x.atom(LENT_RECORD);
   if (lends.empty()) {
     XDeleteProperty(d, x.root(), record);
@@ -164,7 +165,7 @@ bool X11Keymap::isFree(KeyCode code) {
 
 void X11Keymap::setMapping(KeyCode code, KeySym keysym) {
   KeySym syms[2] = {keysym, keysym};
-  XChangeKeyboardMapping(x_.display(), code, 2, syms, 1);
+  if (Display* d = x_.display()) XChangeKeyboardMapping(d, code, 2, syms, 1);
 }
 
 std::optional<KeyCode> X11Keymap::bindSpare(KeySym keysym) {

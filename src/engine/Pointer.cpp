@@ -45,6 +45,11 @@ std::string normButton(std::string_view name) {
   throw ToolError("Unknown mouse button " + pyRepr(name) + ". Use 'left' or 'right'.");
 }
 
+std::int64_t relativeSteps(double dx, double dy, double step) {
+  const double wanted = std::trunc(std::max(std::fabs(dx), std::fabs(dy)) / step + 0.5);
+  return wanted >= 1 ? static_cast<std::int64_t>(wanted) : 1;
+}
+
 std::optional<std::int64_t> deltaField(double distance) {
   const double rounded = roundHalfEven(distance);
   if (!(rounded >= -INT64_END && rounded < INT64_END)) return std::nullopt;
@@ -90,9 +95,7 @@ void Pointer::postButton(const WindowEntry& entry, EventType type, const MouseBu
 
 RelativeMove Pointer::postRelativeMove(const WindowEntry& entry, double dx, double dy,
                                        double step, double gap) const {
-  // Truncated toward zero after adding a half; a NaN or a count below one means one step.
-  const double wanted = std::trunc(std::max(std::fabs(dx), std::fabs(dy)) / step + 0.5);
-  const std::int64_t n = wanted >= 1 ? static_cast<std::int64_t>(wanted) : 1;
+  const std::int64_t n = relativeSteps(dx, dy, step);
   RelativeMove sent{0, 0, n, 0};
   for (std::int64_t k = 1; k <= n; ++k) {
     if (context_.inputStopped()) break;

@@ -56,6 +56,10 @@ struct RelativeMove {
   std::int64_t done = 0;   // taken before the run ended; fewer than planned when it was stopped
 };
 
+// How many steps a relative move of dx, dy takes in steps of at most `step` units: the longer
+// axis over the step, truncated toward zero after adding a half; at least one (also for a NaN).
+std::int64_t relativeSteps(double dx, double dy, double step);
+
 // A distance in points as a delta field: rounded to the nearest integer, ties to even; none when
 // it is not finite or does not fit 64 bits.
 std::optional<std::int64_t> deltaField(double distance);

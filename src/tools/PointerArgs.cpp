@@ -65,11 +65,6 @@ std::string lowerWord(const Args& args, std::string_view name, std::string_view 
   return word.empty() ? std::string(fallback) : word;
 }
 
-std::int64_t relativeSteps(double dx, double dy, double step) {
-  const double wanted = std::trunc(std::max(std::fabs(dx), std::fabs(dy)) / step + 0.5);
-  return wanted >= 1 ? static_cast<std::int64_t>(wanted) : 1;
-}
-
 void requireMovable(const Engine& engine, Point point) {
   if (const std::optional<Point>& last = engine.lastMouse()) {
     requireDelta(last->x, point.x, "x");

@@ -28,10 +28,6 @@ double pauseMs(const Args& args, std::string_view name, std::int64_t fallbackMs,
 // Trimmed of blanks, lowercased, `fallback` when that leaves nothing.
 std::string lowerWord(const Args& args, std::string_view name, std::string_view fallback);
 
-// How many move events a relative movement of dx, dy is split into at `step` units each: the
-// larger distance over the step, rounded half up, at least one; as the engine splits it.
-std::int64_t relativeSteps(double dx, double dy, double step);
-
 // The farthest a global point may lie from the origin on either axis. Any two points within it
 // are less than 2^63 apart, so a movement between them always fits a delta field.
 inline constexpr double MAX_POINT = 1e18;

@@ -91,6 +91,9 @@ std::vector<std::string> MouseMode::chordNames() const {
 }
 
 std::optional<bool> MouseMode::setMouseMode(const WindowEntry& entry, bool on, int attempts) {
+  // Nothing is read or tapped for a window the chord does not apply to, so it is not focused
+  // again either: the call that got here through target() focused it a moment ago.
+  if (!chordApplies(entry)) return std::nullopt;
   focus_.focus(entry);
   const auto first = mouseModeState(entry, MOUSE_MODE_SETTLE);
   if (!first || *first == on) return first;

@@ -224,6 +224,36 @@ TEST_F(PointerTools, MouseModeOfAnOrdinaryWindowIsNoReading) {
   EXPECT_LT(now() - t0, 0.2) << "only the focusing of target()";
 }
 
+// Each focusing raises the window once (an AXRaise in the journal). target() focuses at the start
+// of every command; the mode switch focuses again only on a window the chord applies to.
+TEST_F(PointerTools, AnOrdinaryWindowIsFocusedOncePerCommandAndTheMirrorAsTheModeSwitchAsks) {
+  struct Case {
+    const char* tool;
+    JSON arguments;
+  };
+  const Case commands[] = {
+      {"move_mouse", JSON::object({{"x", 5}, {"y", 5}})},
+      {"nudge_mouse", JSON::object({{"dx", 3}, {"dy", 0}, {"gap_ms", 0}})},
+      {"click_mouse", JSON::object()},
+      {"scroll_mouse", JSON::object({{"dy", 30}})},
+      {"capture_window", JSON::object({{"region", JSON::array({0, 0, 10, 10})}})},
+  };
+  for (const auto& [window, raises] : {std::pair{"w1", 1u}, std::pair{"w2", 2u}}) {
+    startWith(window);
+    for (const auto& c : commands) {
+      const size_t before = mark();
+      // Handled whole: a capture answers with an image beside its text.
+      const JSON response = *server.handle(JSON::object(
+          {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"},
+           {"params", JSON::object({{"name", c.tool}, {"arguments", c.arguments}})}}));
+      EXPECT_FALSE(response.find("result")->find("isError")->asBool()) << c.tool;
+      size_t n = 0;
+      for (const JSON& line : lines("axAction", before)) n += line.find("action")->asString() == "AXRaise";
+      EXPECT_EQ(n, raises) << c.tool << " on " << window;
+    }
+  }
+}
+
 // ---- move_mouse ----
 
 TEST_F(PointerTools, MoveGoesToTheWindowPointOrToAGlobalPoint) {

@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev libtomlplusplus-dev libutf8proc-dev libspng-dev
+  libisal-dev libstb-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxtst-dev libxrandr-dev xvfb
   libxext-dev libxres-dev libx11-xcb-dev openbox x11-utils xterm

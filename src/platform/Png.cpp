@@ -3,6 +3,7 @@
 #include <spng.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -47,51 +48,104 @@ std::optional<PixelSize> readPngSize(std::string_view bytes) {
   return PixelSize{ihdr.width, ihdr.height};
 }
 
+std::optional<RgbImage> decodePngRgb(std::string_view bytes) {
+  Context ctx(spng_ctx_new(0));
+  spng_ihdr ihdr{};
+  size_t size = 0;
+  if (!ctx || spng_set_image_limits(ctx.get(), MAX_SIDE, MAX_SIDE) != 0 ||
+      spng_set_chunk_limits(ctx.get(), MAX_CHUNK, MAX_CHUNK) != 0 ||
+      spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) != 0 ||
+      spng_get_ihdr(ctx.get(), &ihdr) != 0 ||
+      spng_decoded_image_size(ctx.get(), SPNG_FMT_RGB8, &size) != 0) {
+    return std::nullopt;
+  }
+  try {
+    RgbImage image{{ihdr.width, ihdr.height}, std::vector<std::uint8_t>(size)};
+    if (spng_decode_image(ctx.get(), image.rgb.data(), size, SPNG_FMT_RGB8, 0) != 0) return std::nullopt;
+    return image;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
 namespace {
 
+void appendBigEndian(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+// One chunk: length, type, data and the CRC of type and data.
+void appendChunk(std::string& out, const char type[4], std::string_view data) {
+  appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t typeAt = out.size();
+  out.append(type, 4);
+  out.append(data);
+  const auto* checked = reinterpret_cast<const Bytef*>(out.data() + typeAt);
+  appendBigEndian(out, static_cast<std::uint32_t>(crc32_z(0, checked, 4 + data.size())));
+}
+
+// Each row prefixed with its filter type, 2 ("up"): the difference to the byte above, which
+// turns the vertical runs of screen images into runs of zeros. The first row's "above" is zero.
+std::vector<std::uint8_t> upFiltered(const std::uint8_t* pixels, std::uint32_t height,
+                                     std::size_t rowBytes) {
+  std::vector<std::uint8_t> out(height * (rowBytes + 1));
+  std::uint8_t* o = out.data();
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* row = pixels + y * rowBytes;
+    *o++ = 2;
+    if (y == 0) {
+      std::copy(row, row + rowBytes, o);
+    } else {
+      const std::uint8_t* above = row - rowBytes;
+      for (std::size_t i = 0; i < rowBytes; ++i) o[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+    }
+    o += rowBytes;
+  }
+  return out;
+}
+
 std::string encode(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& pixels,
-                   size_t channels, std::uint8_t colourType) {
-  if (width == 0 || height == 0 || pixels.size() != static_cast<size_t>(width) * height * channels) {
+                   std::size_t channels, std::uint8_t colourType, const PngOptions& options) {
+  if (width == 0 || height == 0 || width > MAX_SIDE || height > MAX_SIDE ||
+      pixels.size() != static_cast<std::size_t>(width) * height * channels) {
     throw std::invalid_argument("encodePng: the pixels do not match the size");
   }
-  Context ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-  if (!ctx) throw std::runtime_error("encodePng: out of memory");
-  spng_ihdr ihdr{};
-  ihdr.width = width;
-  ihdr.height = height;
-  ihdr.bit_depth = 8;
-  ihdr.color_type = colourType;
-  int err = spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-  // Speed over size: screen images are mostly runs of one colour, which the "up" filter and
-  // run-length matching at the lowest level already shrink well. The adaptive filter choice at
-  // the default level took four times as long for a file about a tenth smaller.
-  if (err == 0) err = spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
-  if (err == 0) err = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 1);
-  if (err == 0) err = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, Z_RLE);
-  if (err == 0) err = spng_set_ihdr(ctx.get(), &ihdr);
-  if (err == 0) {
-    err = spng_encode_image(ctx.get(), pixels.data(), pixels.size(), SPNG_FMT_PNG,
-                            SPNG_ENCODE_FINALIZE);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
+  const std::vector<std::uint8_t> filtered = upFiltered(pixels.data(), height, rowBytes);
+  const unsigned strips = options.strips ? options.strips : defaultStripCount(filtered.size());
+  const std::string stream =
+      zlibStream(filtered.data(), filtered.size(), rowBytes + 1, options.deflater, strips);
+
+  std::string header;
+  appendBigEndian(header, width);
+  appendBigEndian(header, height);
+  // Bit depth 8, the colour type, then deflate, adaptive filtering and no interlacing (all 0).
+  header += static_cast<char>(8);
+  header += static_cast<char>(colourType);
+  header.append(3, '\0');
+
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  png.reserve(stream.size() + 64);
+  appendChunk(png, "IHDR", header);
+  // A chunk holds at most 2^31 - 1 bytes; one is plenty for any screen, but the rule is kept.
+  constexpr std::size_t MAX_CHUNK_DATA = 1u << 30;
+  for (std::size_t at = 0; at < stream.size(); at += MAX_CHUNK_DATA) {
+    appendChunk(png, "IDAT", std::string_view(stream).substr(at, MAX_CHUNK_DATA));
   }
-  size_t length = 0;
-  std::unique_ptr<void, decltype(&std::free)> buffer(
-      err == 0 ? spng_get_png_buffer(ctx.get(), &length, &err) : nullptr, &std::free);
-  if (err != 0 || !buffer) {
-    throw std::runtime_error(std::string("encodePng: ") + spng_strerror(err));
-  }
-  return std::string(static_cast<const char*>(buffer.get()), length);
+  appendChunk(png, "IEND", {});
+  return png;
 }
 
 }  // namespace
 
 std::string encodePng(std::uint32_t width, std::uint32_t height,
-                      const std::vector<std::uint8_t>& rgba) {
-  return encode(width, height, rgba, 4, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
+                      const std::vector<std::uint8_t>& rgba, const PngOptions& options) {
+  return encode(width, height, rgba, 4, 6, options);
 }
 
 std::string encodeRgbPng(std::uint32_t width, std::uint32_t height,
-                         const std::vector<std::uint8_t>& rgb) {
-  return encode(width, height, rgb, 3, SPNG_COLOR_TYPE_TRUECOLOR);
+                         const std::vector<std::uint8_t>& rgb, const PngOptions& options) {
+  return encode(width, height, rgb, 3, 2, options);
 }
 
 }  // namespace corvane

@@ -52,7 +52,7 @@ std::string readFile(const std::string& path) {
 // One capture's PNG, as the parts below work on it.
 std::string phonePng(PhoneServer& phone) {
   const std::string path = os::temporaryDirectory() + "cvmcp-bench-shot.png";
-  phone.desktop.capture().captureRect(PHONE, path);
+  phone.desktop.capture().captureRect(PHONE, path, {});
   std::string png = readFile(path);
   std::filesystem::remove(path);
   return png;
@@ -75,7 +75,7 @@ BENCHMARK(captureWindowCall)->Unit(benchmark::kMillisecond);
 void captureRenderAndEncode(benchmark::State& state) {
   PhoneServer phone;
   const std::string path = os::temporaryDirectory() + "cvmcp-bench-capture.png";
-  for (auto _ : state) benchmark::DoNotOptimize(phone.desktop.capture().captureRect(PHONE, path));
+  for (auto _ : state) benchmark::DoNotOptimize(phone.desktop.capture().captureRect(PHONE, path, {}));
   state.counters["png_bytes"] = static_cast<double>(readFile(path).size());
   std::filesystem::remove(path);
 }

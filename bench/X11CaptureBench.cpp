@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
       std::size_t bytes = 0;
       const double ours = medianMs(runs, [&] {
         const corvane::Rect all{0, 0, double(size.width), double(size.height)};
-        if (capture.captureRect(all, file).status != 0) return false;
+        if (capture.captureRect(all, file, {}).status != 0) return false;
         std::ifstream in(file, std::ios::binary);
         std::stringstream png;
         png << in.rdbuf();

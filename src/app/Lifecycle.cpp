@@ -77,6 +77,7 @@ void runServerRole(MCPServer& server, const std::string& responsible) {
   installShutdownSignals(server);
   log("starting v" + std::string(serverVersion) + "; default_app='" + Config::defaultApp() +
       "' activate=" + (Config::activate() ? "True" : "False") + " responsible=" + responsible);
+  for (const std::string& line : Config::settings().refused) log(line);
   switch (server.run()) {
     case MCPServer::StopReason::inputEnded: log("stdin closed; exiting"); break;
     case MCPServer::StopReason::outputClosed: log("stdout closed; exiting"); break;

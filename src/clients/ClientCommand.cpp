@@ -44,16 +44,24 @@ int printStatus(const ServerEntry& entry) {
 }
 
 // Said once per connected app, so nobody wonders later why the app drives no real desktop.
-void printPassedThrough(const ServerEntry& entry, const MCPClient& client) {
-  const std::vector<std::string> settings = passedThroughSettings(entry);
-  if (settings.empty()) return;
+std::string joinedSettings(const std::vector<std::string>& settings) {
   std::string joined;
   for (size_t i = 0; i < settings.size(); ++i)
     joined += (i == 0 ? "" : i + 1 == settings.size() ? " and " : ", ") + settings[i];
-  const std::string& platform = entry.env.at("CORVANE_MCP_PLATFORM");
-  printLine("The entry also passes " + joined + ", so " + client.name() +
-            (platform == "sim" ? " will drive the simulated desktop."
-                               : " will start the server with that desktop backend."));
+  return joined;
+}
+
+void printPassedThrough(const ServerEntry& entry, const MCPClient& client) {
+  if (const auto settings = passedThroughSettings(entry); !settings.empty()) {
+    const std::string& platform = entry.env.at("CORVANE_MCP_PLATFORM");
+    printLine("The entry also passes " + joinedSettings(settings) + ", so " + client.name() +
+              (platform == "sim" ? " will drive the simulated desktop."
+                                 : " will start the server with that desktop backend."));
+  }
+  if (const auto limits = passedCaptureLimits(entry); !limits.empty()) {
+    printLine("The entry also passes " + joinedSettings(limits) + ", so " + client.name() +
+              " will receive captures scaled down to fit.");
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/Environment.hpp"
 #include "base/ExecutablePath.hpp"
+#include "keys/Config.hpp"
 #include "platform/PlatformChoice.hpp"
 #include "text/Unicode.hpp"
 
@@ -25,6 +26,8 @@ ServerEntry thisProgramEntry() {
   ServerEntry entry{executablePath(), {{"KEYS_DEFAULT_APP", "Corvane"}}};
   // Read as the server reads them, so the entry names the backend and files this process uses.
   const Environment env = environmentSnapshot();
+  for (const char* limit : CAPTURE_LIMITS)
+    if (const std::string value = platformVariable(env, limit); !value.empty()) entry.env[limit] = value;
   const std::string platform = platformVariable(env, "CORVANE_MCP_PLATFORM");
   if (platform.empty()) return entry;
   entry.env["CORVANE_MCP_PLATFORM"] = platform;
@@ -34,12 +37,25 @@ ServerEntry thisProgramEntry() {
   return entry;
 }
 
-std::vector<std::string> passedThroughSettings(const ServerEntry& entry) {
+namespace {
+
+template <size_t N>
+std::vector<std::string> settingsOf(const ServerEntry& entry, const std::array<const char*, N>& names) {
   std::vector<std::string> settings;
-  for (const char* name : PASSED_THROUGH)
+  for (const char* name : names)
     if (const auto it = entry.env.find(name); it != entry.env.end())
       settings.push_back(it->first + "=" + it->second);
   return settings;
+}
+
+}  // namespace
+
+std::vector<std::string> passedThroughSettings(const ServerEntry& entry) {
+  return settingsOf(entry, PASSED_THROUGH);
+}
+
+std::vector<std::string> passedCaptureLimits(const ServerEntry& entry) {
+  return settingsOf(entry, CAPTURE_LIMITS);
 }
 
 void requireUtf8(const ServerEntry& entry) {
@@ -62,6 +78,12 @@ void requireStartable(const ServerEntry& entry) {
   } catch (const PlatformStartupError& e) {
     throw InstallError("The server would not start with the settings from this environment (" +
                        std::string(e.what()) + "), so nothing was changed.");
+  }
+  // A limit the server would refuse is not written: the app would get full-size images anyway.
+  const Settings settings = readSettings(Environment(entry.env.begin(), entry.env.end()));
+  if (!settings.refused.empty()) {
+    throw InstallError("The server would not accept a setting from this environment (" +
+                       settings.refused.front() + "), so nothing was changed.");
   }
 }
 

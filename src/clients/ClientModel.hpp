@@ -26,13 +26,20 @@ struct ServerEntry {
 inline constexpr std::array<const char*, 3> PASSED_THROUGH{
     "CORVANE_MCP_PLATFORM", "CORVANE_MCP_SIM", "CORVANE_MCP_SIM_JOURNAL"};
 
+// The limits on captures, passed on whenever they are set, so that the app receives images
+// sized as the user chose for it.
+inline constexpr std::array<const char*, 2> CAPTURE_LIMITS{"CORVANE_MCP_CAPTURE_MAX_EDGE",
+                                                           "CORVANE_MCP_CAPTURE_MAX_BYTES"};
+
 // The program's one entry: this executable, told to select the mirroring app's window itself;
 // plus the PASSED_THROUGH settings when CORVANE_MCP_PLATFORM is set and non-empty (the other two
-// mean nothing without it), their file names made absolute.
+// mean nothing without it), their file names made absolute; plus the CAPTURE_LIMITS that are set.
 ServerEntry thisProgramEntry();
 
 // "NAME=value" for each PASSED_THROUGH setting the entry carries, in that order.
 std::vector<std::string> passedThroughSettings(const ServerEntry& entry);
+// The same for the CAPTURE_LIMITS.
+std::vector<std::string> passedCaptureLimits(const ServerEntry& entry);
 
 // Throws InstallError when a text of the entry is not valid UTF-8. No configuration can hold
 // such a path: JSON would get a replacement character and TOML invalid text, and either way the

@@ -5,8 +5,10 @@
 
 #include "engine/Permissions.hpp"
 #include "engine/ShotFile.hpp"
+#include "keys/Config.hpp"
 #include "mcp/Tool.hpp"
 #include "platform/CaptureArea.hpp"
+#include "platform/CaptureSizing.hpp"
 #include "platform/Png.hpp"
 #include "text/Format.hpp"
 
@@ -21,6 +23,16 @@ std::string truncated(double value) { return text::fixed0(std::trunc(value) + 0.
 std::string rectText(const Rect& r) {
   return truncated(r.x) + "," + truncated(r.y) + " " + truncated(r.width) + "x" +
          truncated(r.height);
+}
+
+static_assert(CAPTURE_MAX_EDGE_LEAST == MIN_CAPTURE_EDGE);
+
+ToolError overByteLimit(std::uint64_t maxBytes) {
+  return ToolError("The capture cannot fit CORVANE_MCP_CAPTURE_MAX_BYTES=" + std::to_string(maxBytes) +
+                   ": even scaled down to " + std::to_string(MIN_CAPTURE_EDGE) +
+                   " pixels on its longest side, its PNG is larger. Raise "
+                   "CORVANE_MCP_CAPTURE_MAX_BYTES in the AI app's entry for this server, or remove "
+                   "it.");
 }
 
 ToolError offScreen(const Rect& screenRect) {
@@ -66,11 +78,13 @@ WindowShot WindowCapture::captureWindow(const WindowEntry& entry,
   const Rect screenRect = screens.empty() ? asked : onScreens(asked, screens);
   if (!(screenRect.width >= 1 && screenRect.height >= 1)) throw offScreen(asked);
 
+  const CaptureLimits limits{context_.settings().captureMaxEdge, context_.settings().captureMaxBytes};
   const ShotFile file(platform.capture().temporaryDirectory());
-  const CaptureResult result = platform.capture().captureRect(screenRect, file.path());
+  const CaptureResult result = platform.capture().captureRect(screenRect, file.path(), limits);
   std::optional<std::string> png = result.status == 0 ? file.read() : std::nullopt;
   if (!png || png->empty()) {
     if (result.failure == CaptureFailure::offScreen) throw offScreen(asked);
+    if (result.failure == CaptureFailure::overLimit) throw overByteLimit(limits.maxBytes);
     if (result.failure == CaptureFailure::diskFull || file.diskNearlyFull()) {
       throw ToolError(diskFullMessage(platform.capture().temporaryDirectory()));
     }
@@ -78,10 +92,23 @@ WindowShot WindowCapture::captureWindow(const WindowEntry& entry,
                     std::to_string(result.status) + ") for the region " + rectText(screenRect) +
                     ". If the window has just been closed or minimized, call list_windows again.");
   }
-  const std::optional<PixelSize> size = readPngSize(*png);
+  // A PNG the backend encoded itself is known to be whole; a command's is proven by decoding.
+  std::optional<PixelSize> size = result.encoded ? result.encoded : readPngSize(*png);
   if (!size) {
     throw ToolError(platform.capture().commandName() + " produced " + std::to_string(png->size()) +
                     " bytes that are not a readable PNG.");
+  }
+  if (!result.encoded && !fitsLimits(*size, png->size(), limits)) {
+    std::optional<RgbImage> image = decodePngRgb(*png);
+    if (!image) {
+      throw ToolError(platform.capture().commandName() + " produced " +
+                      std::to_string(png->size()) + " bytes that are not a readable PNG.");
+    }
+    std::optional<SizedPng> sized =
+        encodeWithinLimits(image->size.width, image->size.height, image->rgb, limits);
+    if (!sized) throw overByteLimit(limits.maxBytes);
+    *png = std::move(sized->png);
+    size.emplace(sized->size);
   }
 
   // The numbers describe the pixels: the rectangle the image really shows, back in window points,

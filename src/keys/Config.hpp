@@ -1,7 +1,8 @@
 #pragma once
-// The eight settings, read from the environment once and fixed for the life of the process.
-// Every other module reads settings here and never looks at the environment itself.
+// The settings, read from the environment once and fixed for the life of the process. Every
+// other module reads settings here and never looks at the environment itself.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,19 @@ struct Settings {
   double focusSettle = 0.03;   // seconds
   std::string activateChord = "ctrl+option";
   std::vector<std::string> chordApps{"corvane"};
+  // Limits on captures for the apps that receive them; 0 is no limit (full resolution).
+  std::uint32_t captureMaxEdge = 0;   // pixels on the longest side
+  std::uint64_t captureMaxBytes = 0;  // bytes of PNG
+  // One line for each setting whose value was refused, naming it and the default used instead;
+  // logged at start-up.
+  std::vector<std::string> refused;
 };
+
+// The ranges the capture limits accept. No capture is scaled below 64 pixels on its longest
+// side, so a smaller limit could never be met.
+inline constexpr std::uint32_t CAPTURE_MAX_EDGE_LEAST = 64;
+inline constexpr std::uint32_t CAPTURE_MAX_EDGE_LIMIT = 32768;
+inline constexpr std::uint64_t CAPTURE_MAX_BYTES_LIMIT = std::uint64_t{1} << 30;
 
 // Computes every setting from an environment snapshot (pure; used by Config and by tests).
 Settings readSettings(const Environment& env);

@@ -25,7 +25,7 @@ std::optional<std::string> NoDesktop::missingDesktop() const { return noDesktopS
 
 std::string NoDesktop::temporaryDirectory() { return os::temporaryDirectory(); }
 
-CaptureResult NoDesktop::captureRect(const Rect&, const std::string&) {
+CaptureResult NoDesktop::captureRect(const Rect&, const std::string&, const CaptureLimits&) {
   throw std::system_error(ENOSYS, std::generic_category(), "no screen to capture");
 }
 

@@ -50,7 +50,7 @@ class NoDesktop final : public Platform, Accessibility, WindowServer, Events, Ca
   bool screenCaptureGranted() override { return false; }
   void requestScreenCapture() override {}
   std::string temporaryDirectory() override;
-  CaptureResult captureRect(const Rect&, const std::string&) override;
+  CaptureResult captureRect(const Rect&, const std::string&, const CaptureLimits&) override;
 
   Pid ownPid() override;
   std::optional<Pid> responsiblePid(Pid) override { return {}; }

@@ -48,22 +48,27 @@ std::string fileBytes(const std::string& path) {
 }
 
 // The desktop's capture, keeping a copy of what each capture wrote to its file; `before` and
-// `after` may do things to the file around the capture, as another process could.
+// `after` may do things to the file around the capture, as another process could. With
+// `asCommand` it stands for a capture command: the whole image, left to the engine to check and
+// size, as it is when `after` has changed the file.
 class RecordingCapture : public Capture {
  public:
   explicit RecordingCapture(Capture& inner) : inner_(inner) {}
   bool screenCaptureGranted() override { return inner_.screenCaptureGranted(); }
   void requestScreenCapture() override { inner_.requestScreenCapture(); }
   std::string temporaryDirectory() override { return inner_.temporaryDirectory(); }
-  CaptureResult captureRect(const Rect& rect, const std::string& path) override {
+  CaptureResult captureRect(const Rect& rect, const std::string& path,
+                            const CaptureLimits& limits) override {
     if (before) before(path);
-    const CaptureResult result = inner_.captureRect(rect, path);
+    CaptureResult result = inner_.captureRect(rect, path, asCommand ? CaptureLimits{} : limits);
     if (after) after(path);
+    if (after || asCommand) result.encoded.reset();
     // Not through a FIFO, which would block the test.
     if (fs::is_regular_file(fs::symlink_status(path))) written.push_back(fileBytes(path));
     return result;
   }
   std::vector<std::string> written;
+  bool asCommand = false;
   std::function<void(const std::string&)> before;
   std::function<void(const std::string&)> after;
 
@@ -179,6 +184,101 @@ TEST_F(CaptureWindow, TheImageIsTheBytesTheCaptureWrote) {
   ASSERT_EQ(recording.recorder.written.size(), 1u);
   EXPECT_TRUE(recording.recorder.written[0] == *shot.png) << "the image was changed on its way";
   engine.reset();  // it refers to the recording platform, which goes first
+}
+
+// ---- Captures sized for the receiving app ----
+
+struct LimitCase {
+  const char* name;
+  std::uint32_t maxEdge;
+  std::uint64_t maxBytes;
+  JSON region;
+  std::string text;
+};
+
+TEST_F(CaptureWindow, LimitsScaleTheImageAndTheScaleSentenceFollowsIt) {
+  const std::string of = " of the window's 390x844 points";
+  const LimitCase cases[] = {
+      {"no limits", 0, 0, JSON(), sentence("390x844", "(0, 0)", "", "780x1688", "2")},
+      {"the long edge models work at", 1568, 0, JSON(),
+       sentence("390x844", "(0, 0)", "", "725x1568", "1.86")},
+      {"one pixel a point", 844, 0, JSON(), sentence("390x844", "(0, 0)", "", "390x844", "1")},
+      {"an edge above the image's", 4000, 0, JSON(), sentence("390x844", "(0, 0)", "", "780x1688", "2")},
+      {"a region within the edge", 1568, 0, JSON::array({0, 0, 100, 50}),
+       sentence("100x50", "(0, 0)", of, "200x100", "2")},
+      {"a region over the edge", 100, 0, JSON::array({10, 20, 390, 100}),
+       sentence("380x100", "(10, 20)", of, "100x26", "0.26")},
+      {"a byte limit far above", 0, 100'000'000, JSON(),
+       sentence("390x844", "(0, 0)", "", "780x1688", "2")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings.captureMaxEdge = c.maxEdge;
+    settings.captureMaxBytes = c.maxBytes;
+    startOnPhone();
+    const Capture shot = c.region.isNull() ? capture() : captureRegion(c.region);
+    ASSERT_FALSE(shot.isError) << shot.text;
+    EXPECT_EQ(shot.text, c.text);
+  }
+}
+
+TEST_F(CaptureWindow, AByteLimitScalesDownByStepsUntilThePngFits) {
+  // The demo phone's full-size PNG is some 16 kB: this limit needs several steps.
+  for (const bool asCommand : {false, true}) {
+    SCOPED_TRACE(asCommand ? "a command's PNG, sized by the engine" : "encoded by the backend");
+    settings.captureMaxBytes = 4000;
+    start();
+    RecordingPlatform recording(*desktop);
+    recording.recorder.asCommand = asCommand;
+    engine = std::make_unique<Engine>(recording, settings, [](std::string_view) {});
+    ok("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
+    const Capture shot = capture();
+    ASSERT_FALSE(shot.isError) << shot.text;
+    ASSERT_TRUE(shot.png);
+    EXPECT_LE(shot.png->size(), 4000u);
+    const auto image = decodePng(*shot.png);
+    ASSERT_TRUE(image);
+    EXPECT_LT(image->height, 1688u);
+    EXPECT_GE(image->height, 64u);
+    EXPECT_NEAR(double(image->width) / image->height, 780.0 / 1688, 0.01) << "both sides alike";
+    const std::string pixels = std::to_string(image->width) + "x" + std::to_string(image->height);
+    const std::string scale = text::twoDecimals(image->width / 390.0);
+    EXPECT_EQ(shot.text, sentence("390x844", "(0, 0)", "", pixels, scale));
+    engine.reset();
+  }
+}
+
+TEST_F(CaptureWindow, ALimitThatCannotBeMetNamesTheSetting) {
+  for (const bool asCommand : {false, true}) {
+    settings.captureMaxBytes = 100;
+    start();
+    RecordingPlatform recording(*desktop);
+    recording.recorder.asCommand = asCommand;
+    engine = std::make_unique<Engine>(recording, settings, [](std::string_view) {});
+    ok("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
+    const Capture shot = capture();
+    EXPECT_TRUE(shot.isError);
+    EXPECT_EQ(shot.text,
+              "The capture cannot fit CORVANE_MCP_CAPTURE_MAX_BYTES=100: even scaled down to 64 "
+              "pixels on its longest side, its PNG is larger. Raise CORVANE_MCP_CAPTURE_MAX_BYTES "
+              "in the AI app's entry for this server, or remove it.");
+    EXPECT_TRUE(scratchFiles().empty());
+    engine.reset();
+  }
+}
+
+TEST_F(CaptureWindow, ACommandsPngWithinTheLimitsIsPassedOnAsWritten) {
+  settings.captureMaxEdge = 4000;
+  start();
+  RecordingPlatform recording(*desktop);
+  recording.recorder.asCommand = true;
+  engine = std::make_unique<Engine>(recording, settings, [](std::string_view) {});
+  ok("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
+  const Capture shot = capture();
+  ASSERT_FALSE(shot.isError) << shot.text;
+  ASSERT_EQ(recording.recorder.written.size(), 1u);
+  EXPECT_TRUE(recording.recorder.written[0] == *shot.png) << "re-encoded without need";
+  engine.reset();
 }
 
 struct RegionCase {

@@ -332,7 +332,7 @@ TEST_P(PlatformContract, ACaptureWritesAPngAtTheScreensScale) {
   EXPECT_EQ(dir.back(), '/');
   const std::string path = dir + "corvane-contract-" + std::to_string(getpid()) + ".png";
   const Rect part{d.windowFrame.x + 10.7, d.windowFrame.y + 10, 50.9, 40};
-  const CaptureResult result = capture.captureRect(part, path);
+  const CaptureResult result = capture.captureRect(part, path, {});
   ASSERT_EQ(result.status, 0);
   // On the screen, the whole rectangle is captured, in whole points.
   EXPECT_EQ(result.shown, (Rect{std::trunc(part.x), part.y, 50, 40}));

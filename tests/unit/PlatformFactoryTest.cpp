@@ -184,7 +184,7 @@ TEST(NoDesktop, AnswersEverythingEmptyButKnowsItsOwnProcess) {
   EXPECT_TRUE(p.windowServer().screens().empty());
   EXPECT_FALSE(p.events().postToPid(1, Event::keyDown(0)));
   EXPECT_FALSE(p.capture().screenCaptureGranted());
-  EXPECT_THROW(p.capture().captureRect({0, 0, 1, 1}, "/tmp/x.png"), std::system_error);
+  EXPECT_THROW(p.capture().captureRect({0, 0, 1, 1}, "/tmp/x.png", {}), std::system_error);
   EXPECT_EQ(p.processIdentity().ownPid(), getpid());
   EXPECT_TRUE(std::filesystem::exists(p.processIdentity().executablePath()));
   EXPECT_FALSE(p.processIdentity().canDisclaim());

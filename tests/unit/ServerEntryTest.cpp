@@ -61,6 +61,7 @@ TEST(ServerEntry, BackendSettingsArePassedOnWithThePlatform) {
     SCOPED_TRACE(c.what);
     ScopedEnv env;
     for (const char* name : PASSED_THROUGH) env.set(name, std::nullopt);
+    for (const char* name : CAPTURE_LIMITS) env.set(name, std::nullopt);
     for (const auto& [name, value] : c.set) env.set(name, value);
     const ServerEntry entry = thisProgramEntry();
     EXPECT_EQ(entry.env, c.env);
@@ -77,6 +78,35 @@ TEST(ServerEntry, SettingsAreReadAsTheServerReadsThem) {
             (Env{{"KEYS_DEFAULT_APP", "Corvane"},
                  {"CORVANE_MCP_PLATFORM", "sim"},
                  {"CORVANE_MCP_SIM", "/s.json"}}));
+}
+
+const MCPClient& client(const std::string& id);
+
+TEST(ServerEntry, CaptureLimitsArePassedOnWheneverSetAndOnesTheServerRefusesAreNotWritten) {
+  ScratchHome home;
+  for (const char* name : PASSED_THROUGH) home.env().set(name, std::nullopt);
+  home.env().set("CORVANE_MCP_CAPTURE_MAX_EDGE", " 1568 ");
+  home.env().set("CORVANE_MCP_CAPTURE_MAX_BYTES", "700000");
+  const ServerEntry entry = thisProgramEntry();
+  EXPECT_EQ(entry.env, (Env{{"KEYS_DEFAULT_APP", "Corvane"},
+                            {"CORVANE_MCP_CAPTURE_MAX_BYTES", "700000"},
+                            {"CORVANE_MCP_CAPTURE_MAX_EDGE", "1568"}}));
+  EXPECT_EQ(passedCaptureLimits(entry), (std::vector<std::string>{"CORVANE_MCP_CAPTURE_MAX_EDGE=1568",
+                                                                   "CORVANE_MCP_CAPTURE_MAX_BYTES=700000"}));
+  EXPECT_TRUE(passedThroughSettings(entry).empty());
+
+  home.env().set("CORVANE_MCP_CAPTURE_MAX_EDGE", "big");
+  home.write(CURSOR_CONFIG, "{}");
+  try {
+    client("cursor").install(thisProgramEntry());
+    ADD_FAILURE() << "install went through";
+  } catch (const InstallError& e) {
+    EXPECT_EQ(e.description,
+              "The server would not accept a setting from this environment "
+              "(CORVANE_MCP_CAPTURE_MAX_EDGE='big' is not a whole number from 64 to 32768; using "
+              "the default, no limit), so nothing was changed.");
+  }
+  EXPECT_EQ(home.read(CURSOR_CONFIG), "{}");
 }
 
 const MCPClient& client(const std::string& id) {

@@ -32,7 +32,7 @@ class SimCapture : public SimFixture {
     return bytes.str();
   }
 
-  int capture(Rect r) { return desk().capture().captureRect(r, path).status; }
+  int capture(Rect r) { return desk().capture().captureRect(r, path, {}).status; }
 
   std::string path;
 };

@@ -239,7 +239,7 @@ class PhoneCapture : public Phone {
 
   // The whole phone window at scale 2.
   RgbaImage capture() {
-    EXPECT_EQ(desk().capture().captureRect({100, 80, 390, 844}, path_).status, 0);
+    EXPECT_EQ(desk().capture().captureRect({100, 80, 390, 844}, path_, {}).status, 0);
     std::ifstream in(path_, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();

@@ -69,7 +69,9 @@ void MacCapture::requestScreenCapture() { CGRequestScreenCaptureAccess(); }
 
 std::string MacCapture::temporaryDirectory() { return os::temporaryDirectory(); }
 
-CaptureResult MacCapture::captureRect(const Rect& rect, const std::string& path) {
+// The command's PNG is sized by the engine, which decodes it only when a limit asks for it.
+CaptureResult MacCapture::captureRect(const Rect& rect, const std::string& path,
+                                      const CaptureLimits&) {
   const std::vector<std::string> argv = screencaptureArguments(rect, path);
   // The engine gives a rectangle the screens show, which the command captures whole; it says
   // nothing about why it failed, so the engine looks at the disk itself.
@@ -91,9 +93,9 @@ CaptureResult MacCapture::captureRect(const Rect& rect, const std::string& path)
   }
   int status = 0;
   while (waitpid(started.pid, &status, 0) < 0) {
-    if (errno != EINTR) return {-1, shown, CaptureFailure::unknown};
+    if (errno != EINTR) return {-1, shown, CaptureFailure::unknown, std::nullopt};
   }
-  return {exitStatus(status), shown, CaptureFailure::unknown};
+  return {exitStatus(status), shown, CaptureFailure::unknown, std::nullopt};
 }
 
 }  // namespace corvane::macos

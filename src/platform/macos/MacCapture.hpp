@@ -10,7 +10,8 @@ class MacCapture final : public Capture {
   bool screenCaptureGranted() override;
   void requestScreenCapture() override;
   std::string temporaryDirectory() override;
-  CaptureResult captureRect(const Rect& rect, const std::string& path) override;
+  CaptureResult captureRect(const Rect& rect, const std::string& path,
+                            const CaptureLimits& limits) override;
 };
 
 }  // namespace corvane::macos

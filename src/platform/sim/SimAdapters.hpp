@@ -88,7 +88,8 @@ class SimCapture final : public Capture {
   bool screenCaptureGranted() override;
   void requestScreenCapture() override;
   std::string temporaryDirectory() override;
-  CaptureResult captureRect(const Rect& rect, const std::string& path) override;
+  CaptureResult captureRect(const Rect& rect, const std::string& path,
+                            const CaptureLimits& limits) override;
 
  private:
   SimEntrance world_;

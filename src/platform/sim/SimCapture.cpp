@@ -12,7 +12,7 @@
 #include "base/CaptureFileWrite.hpp"
 #include "mcp/Log.hpp"
 #include "platform/CaptureArea.hpp"
-#include "platform/Png.hpp"
+#include "platform/CaptureSizing.hpp"
 #include "platform/SystemProcess.hpp"
 #include "platform/sim/SimAdapters.hpp"
 #include "platform/sim/SimRender.hpp"
@@ -36,7 +36,8 @@ void SimCapture::requestScreenCapture() { world_.enter().promptScreenRecording()
 
 std::string SimCapture::temporaryDirectory() { return os::temporaryDirectory(); }
 
-CaptureResult SimCapture::captureRect(const Rect& requested, const std::string& path) {
+CaptureResult SimCapture::captureRect(const Rect& requested, const std::string& path,
+                                      const CaptureLimits& limits) {
   SimWorld& world = world_.enter();
   // The capture command takes whole points, and grabs only what the screens show.
   const Rect asked = wholePoints(requested);
@@ -45,11 +46,12 @@ CaptureResult SimCapture::captureRect(const Rect& requested, const std::string& 
                     {"w", journalNumber(asked.width)}, {"h", journalNumber(asked.height)},
                     {"path", JSON(path)}};
   auto finish = [&](int status, const char* result,
-                    CaptureFailure failure = CaptureFailure::unknown) {
+                    CaptureFailure failure = CaptureFailure::unknown,
+                    std::optional<PixelSize> encoded = std::nullopt) {
     line["status"] = JSON(status);
     line["result"] = JSON(result);
     world.write("capture", std::move(line));
-    return CaptureResult{status, rect, failure};
+    return CaptureResult{status, rect, failure, encoded};
   };
 
   using O = CaptureScript::Outcome;
@@ -87,20 +89,21 @@ CaptureResult SimCapture::captureRect(const Rect& requested, const std::string& 
   if (width < 1 || height < 1 || width * height > MAX_PIXELS) return finish(1, "too large");
   const auto w = static_cast<std::uint32_t>(width);
   const auto h = static_cast<std::uint32_t>(height);
-  std::string png;
+  std::optional<SizedPng> sized;
   try {
-    png = encodeRgbPng(w, h, renderScreen(world, rect, w, h, under->scale));
+    sized = encodeWithinLimits(w, h, renderScreen(world, rect, w, h, under->scale), limits);
   } catch (const std::exception& e) {
     log(std::string("simulated capture failed: ") + e.what());
     return finish(1, "encoding failed");
   }
-  if (const int error = writeCaptureFile(path, png); error != 0) {
+  if (!sized) return finish(1, "over the byte limit", CaptureFailure::overLimit);
+  if (const int error = writeCaptureFile(path, sized->png); error != 0) {
     const bool full = error == ENOSPC || error == EDQUOT;
     return finish(1, "cannot write the file", full ? CaptureFailure::diskFull : CaptureFailure::unknown);
   }
   line["scale"] = JSON(under->scale);
-  line["pixels"] = JSON::array({JSON(w), JSON(h)});
-  return finish(0, "image");
+  line["pixels"] = JSON::array({JSON(sized->size.width), JSON(sized->size.height)});
+  return finish(0, "image", CaptureFailure::unknown, sized->size);
 }
 
 }  // namespace corvane::sim

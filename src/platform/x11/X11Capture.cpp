@@ -6,7 +6,7 @@
 
 #include "base/CaptureFileWrite.hpp"
 #include "platform/CaptureArea.hpp"
-#include "platform/Png.hpp"
+#include "platform/CaptureSizing.hpp"
 #include "platform/SystemProcess.hpp"
 
 namespace corvane::x11 {
@@ -98,18 +98,19 @@ std::optional<std::vector<std::uint8_t>> X11Capture::grab(int x, int y, unsigned
   return rgb;
 }
 
-CaptureResult X11Capture::captureRect(const Rect& rect, const std::string& path) {
+CaptureResult X11Capture::captureRect(const Rect& rect, const std::string& path,
+                                      const CaptureLimits& limits) {
   X11Connection::CallGuard guard(x_);
   Display* d = x_.display();
   // Whole points, truncated toward zero like the capture command; then clipped to the root
   // window, the only part of the screen the server can hand out.
   const Rect asked = wholePoints(rect);
-  if (!d) return {CaptureStatus::noServer, asked, CaptureFailure::unknown};
+  if (!d) return {CaptureStatus::noServer, asked, CaptureFailure::unknown, std::nullopt};
   const int screen = DefaultScreen(d);
   const Rect visible = onScreens(
       asked, {Screen{{0, 0, double(DisplayWidth(d, screen)), double(DisplayHeight(d, screen))}, 1}});
   auto failed = [&](int status, CaptureFailure why = CaptureFailure::unknown) {
-    return CaptureResult{status, visible, why};
+    return CaptureResult{status, visible, why, std::nullopt};
   };
   if (visible.width < 1 || visible.height < 1) {
     return failed(CaptureStatus::offScreen, CaptureFailure::offScreen);
@@ -118,17 +119,18 @@ CaptureResult X11Capture::captureRect(const Rect& rect, const std::string& path)
   const auto height = static_cast<unsigned>(visible.height);
   const auto rgb = grab(static_cast<int>(visible.x), static_cast<int>(visible.y), width, height);
   if (!rgb) return failed(x_.alive() ? CaptureStatus::grabFailed : CaptureStatus::noServer);
-  std::string png;
+  std::optional<SizedPng> sized;
   try {
-    png = encodeRgbPng(width, height, *rgb);
+    sized = encodeWithinLimits(width, height, *rgb, limits);
   } catch (const std::exception&) {
     return failed(CaptureStatus::encodeFailed);
   }
-  if (const int error = writeCaptureFile(path, png); error != 0) {
+  if (!sized) return failed(CaptureStatus::encodeFailed, CaptureFailure::overLimit);
+  if (const int error = writeCaptureFile(path, sized->png); error != 0) {
     const bool full = error == ENOSPC || error == EDQUOT;
     return failed(CaptureStatus::writeFailed, full ? CaptureFailure::diskFull : CaptureFailure::unknown);
   }
-  return {CaptureStatus::ok, visible, CaptureFailure::unknown};
+  return {CaptureStatus::ok, visible, CaptureFailure::unknown, sized->size};
 }
 
 }  // namespace corvane::x11

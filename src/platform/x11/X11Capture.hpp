@@ -44,7 +44,8 @@ class X11Capture final : public Capture {
   bool screenCaptureGranted() override { return true; }
   void requestScreenCapture() override {}
   std::string temporaryDirectory() override;
-  CaptureResult captureRect(const Rect& rect, const std::string& path) override;
+  CaptureResult captureRect(const Rect& rect, const std::string& path,
+                            const CaptureLimits& limits) override;
   std::string commandName() override { return "the X11 capture"; }
 
   // The RGBA pixels of the rectangle (already on the screen), or none.

@@ -12,6 +12,7 @@
 
 #include "engine/Engine.hpp"
 #include "mcp/McpServer.hpp"
+#include "platform/CaptureSizing.hpp"
 #include "platform/Png.hpp"
 #include "platform/SystemProcess.hpp"
 #include "platform/sim/SimDesktop.hpp"
@@ -97,6 +98,58 @@ void encodePhoneSizedImage(benchmark::State& state) {
 }
 BENCHMARK(encodePhoneSizedImage)->Unit(benchmark::kMillisecond);
 
+// Each encoder path alone on RGB pixels of the phone capture's size: photo-like (gradients with
+// up to 23 levels of noise a channel, which compress poorly) or flat (runs of a colour).
+// Arguments: photo (1) or flat (0); the deflater (0 ISA-L, 1 zlib); strips (0: the default).
+std::vector<std::uint8_t> benchPixels(bool photo) {
+  const std::uint32_t width = 780, height = 1688;
+  std::vector<std::uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  std::uint32_t noise = 7;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      noise = noise * 1103515245 + 12345;
+      const std::uint32_t n = photo ? (noise >> 16) % 24 : 0;
+      p[0] = static_cast<std::uint8_t>(photo ? x * 255 / width + n : y < 56 ? 210 : 96);
+      p[1] = static_cast<std::uint8_t>(photo ? y * 255 / height + n : y < 56 ? 210 : 140);
+      p[2] = static_cast<std::uint8_t>(photo ? (x + y) * 127 / (width + height) + 2 * n : 200);
+    }
+  }
+  return rgb;
+}
+
+void encodeRgb(benchmark::State& state) {
+  const bool photo = state.range(0) != 0;
+  const auto deflater = state.range(1) == 0 ? PngDeflater::isal : PngDeflater::zlib;
+  if (!pngDeflaterAvailable(deflater)) {
+    state.SkipWithError("this build has no ISA-L");
+    return;
+  }
+  const std::vector<std::uint8_t> rgb = benchPixels(photo);
+  const PngOptions options{deflater, static_cast<unsigned>(state.range(2))};
+  std::string png;
+  for (auto _ : state) benchmark::DoNotOptimize(png = encodeRgbPng(780, 1688, rgb, options));
+  state.SetLabel(std::string(photo ? "photo " : "flat ") + pngDeflaterName(deflater) + " strips " +
+                 (options.strips ? std::to_string(options.strips)
+                                 : "auto=" + std::to_string(defaultStripCount(rgb.size() + 1688))));
+  state.counters["png_bytes"] = static_cast<double>(png.size());
+}
+BENCHMARK(encodeRgb)
+    ->ArgsProduct({{1, 0}, {0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Scaling to the long edge Claude's models work at (1568 pixels), then encoding.
+void encodeWithinEdge1568(benchmark::State& state) {
+  const std::vector<std::uint8_t> rgb = benchPixels(true);
+  std::string png;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(png = encodeWithinLimits(780, 1688, rgb, {1568, 0})->png);
+  }
+  state.counters["png_bytes"] = static_cast<double>(png.size());
+}
+BENCHMARK(encodeWithinEdge1568)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void decodePng(benchmark::State& state) {
   PhoneServer phone;
   const std::string png = phonePng(phone);
@@ -115,4 +168,11 @@ BENCHMARK(base64)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// As the server role does at start.
+int main(int argc, char** argv) {
+  corvane::os::keepLargeBlocks();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -25,6 +25,20 @@ void writeResponse(benchmark::State& state) {
 }
 BENCHMARK(writeResponse);
 
+// A capture's answer: 650 kB of Base64 in one string, as for a photo-like 390 x 844 window.
+void writeCaptureResponse(benchmark::State& state) {
+  std::string data(650 << 10, 'A');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef0123456789+/"[i * 7 % 44];
+  const corvane::JSON response = corvane::MCPServer::result(
+      42, corvane::JSON::object(
+              {{"content", corvane::JSON::array({corvane::JSON::object({{"type", "image"},
+                                                                        {"mimeType", "image/png"},
+                                                                        {"data", data}})})},
+               {"isError", false}}));
+  for (auto _ : state) benchmark::DoNotOptimize(corvane::writeJSON(response));
+}
+BENCHMARK(writeCaptureResponse)->Unit(benchmark::kMillisecond);
+
 void handlePing(benchmark::State& state) {
   corvane::MCPServer server("corvane-mcp", "2.1.5", "");
   const corvane::JSON ping = *corvane::readJSON(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/Png.hpp"
+#include "platform/SystemProcess.hpp"
 #include "platform/sim/SimRender.hpp"
 #include "platform/sim/SimWorld.hpp"
 
@@ -54,4 +55,11 @@ BENCHMARK(renderAndEncodePhoneWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// As the server role does at start.
+int main(int argc, char** argv) {
+  corvane::os::keepLargeBlocks();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "XvfbSession.hpp"
+#include "platform/SystemProcess.hpp"
 #include "platform/x11/X11Backend.hpp"
 #include "text/Base64.hpp"
 
@@ -90,6 +91,7 @@ bool run(const std::vector<std::string>& argv, const std::string& display) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+  corvane::os::keepLargeBlocks();  // as the server role does at start
   XvfbSession desktop(false);
   if (!desktop.available()) {
     std::printf("x11 capture: skipped (%s)\n", desktop.problem().c_str());

@@ -22,12 +22,14 @@ awk -v a="$(field "$ours" cold_start_ms)" -v b="$(field "$peer" cold_start_ms)" 
 build-bench/bench/json_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^(read|write|handle)'
 echo "type_text, 2000 characters, per_key_delay_ms 0: $(build-bench/bench/type_bench "${TYPE_CALLS:-41}" -- build-bench/corvane-mcp 2>/dev/null)"
 build-bench/bench/capture_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^(capture|encode|decode|base64)'
+echo "PNG deflate of this build: see the encodeRgb labels (ISA-L when found at build time, else zlib)"
 build-bench/bench/sim_render_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^render'
 build-bench/bench/pointer_bench --benchmark_min_time=0.5 2>/dev/null | grep -E '^nudge'
 # The X11 capture, where this build has the backend (Xvfb, and the screenshot commands that are
 # installed, beside it).
-if ninja -C build-bench --quiet x11_capture_bench x11_type_bench x11_list_bench 2>/dev/null; then
+if ninja -C build-bench --quiet x11_capture_bench x11_capture_call_bench x11_type_bench x11_list_bench 2>/dev/null; then
   build-bench/bench/x11_capture_bench "${X11_RUNS:-21}"
+  build-bench/bench/x11_capture_call_bench "${X11_CAPTURE_CALLS:-15}" -- build-bench/corvane-mcp
   build-bench/bench/x11_type_bench "${X11_TYPE_CALLS:-21}" -- build-bench/corvane-mcp
   build-bench/bench/x11_list_bench "${X11_APPS:-150}" "${X11_LIST_CALLS:-9}" -- build-bench/corvane-mcp
 fi

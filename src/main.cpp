@@ -20,6 +20,7 @@
 #include "mcp/Log.hpp"
 #include "mcp/McpServer.hpp"
 #include "platform/PlatformFactory.hpp"
+#include "platform/SystemProcess.hpp"
 #include "setup/SetupWindow.hpp"
 #include "tools/RegisterTools.hpp"
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
       unblockTerminationSignals();
       return runSetupWindow(argc, argv);
     case LateRole::server:
+      os::keepLargeBlocks();
       // The one thing the server leaves behind in another app: the mirror's mouse mode.
       setShutdownRestore([] { Engine::shared().chordLeave(); });
       runServerRole(server, responsibleLogName(responsibleApp(processPlatform())));

@@ -86,10 +86,11 @@ void appendChunk(std::string& out, const char type[4], std::string_view data) {
 
 // Each row prefixed with its filter type, 2 ("up"): the difference to the byte above, which
 // turns the vertical runs of screen images into runs of zeros. The first row's "above" is zero.
-std::vector<std::uint8_t> upFiltered(const std::uint8_t* pixels, std::uint32_t height,
-                                     std::size_t rowBytes) {
-  std::vector<std::uint8_t> out(height * (rowBytes + 1));
-  std::uint8_t* o = out.data();
+// Left uninitialised until written: clearing it first would be one more pass over every byte.
+std::unique_ptr<std::uint8_t[]> upFiltered(const std::uint8_t* pixels, std::uint32_t height,
+                                           std::size_t rowBytes) {
+  auto out = std::make_unique_for_overwrite<std::uint8_t[]>(height * (rowBytes + 1));
+  std::uint8_t* o = out.get();
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint8_t* row = pixels + y * rowBytes;
     *o++ = 2;
@@ -111,10 +112,11 @@ std::string encode(std::uint32_t width, std::uint32_t height, const std::vector<
     throw std::invalid_argument("encodePng: the pixels do not match the size");
   }
   const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
-  const std::vector<std::uint8_t> filtered = upFiltered(pixels.data(), height, rowBytes);
-  const unsigned strips = options.strips ? options.strips : defaultStripCount(filtered.size());
+  const std::size_t filteredSize = height * (rowBytes + 1);
+  const auto filtered = upFiltered(pixels.data(), height, rowBytes);
+  const unsigned strips = options.strips ? options.strips : defaultStripCount(filteredSize);
   const std::string stream =
-      zlibStream(filtered.data(), filtered.size(), rowBytes + 1, options.deflater, strips);
+      zlibStream(filtered.get(), filteredSize, rowBytes + 1, options.deflater, strips);
 
   std::string header;
   appendBigEndian(header, width);

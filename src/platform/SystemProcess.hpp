@@ -43,6 +43,12 @@ SpawnResult spawnProgram(const std::string& path, const std::vector<std::string>
 // Linux when the system names none.
 std::string temporaryDirectory();
 
+// Lets freed blocks of up to 64 MB stay with the process. Each capture allocates and frees
+// several buffers of a few megabytes; by default glibc gives such blocks back to the system at
+// once, and the next capture then faults every page in again, which cost ten times the capture's
+// own work. The server's memory stays at its largest capture's. Does nothing elsewhere.
+void keepLargeBlocks();
+
 // TMPDIR when it names a directory, else /tmp; always ending with "/".
 std::string temporaryDirectoryFromEnvironment();
 

@@ -2,12 +2,13 @@
 // in known colours, logging the key and button events it receives.
 //
 //   corvane_x_client [--class NAME] [--instance NAME] [--no-pid | --pid N] [--type TYPE]
-//                    [--log FILE] [--ready FILE] --window TITLE X Y W H LEFT_RGB RIGHT_RGB ...
+//                    [--photo] [--log FILE] [--ready FILE] --window TITLE X Y W H LEFT_RGB RIGHT_RGB ...
 //
 // --no-pid leaves _NET_WM_PID unset, as many X clients do; --pid claims another process's pid
 // (or one that does not exist), as a lying client would; --type sets _NET_WM_WINDOW_TYPE to
 // _NET_WM_WINDOW_TYPE_<TYPE> (DOCK, SPLASH, ...); --wm-state sets WM_STATE to normal itself, as
-// a window manager without EWMH would.
+// a window manager without EWMH would; --photo paints every window with photo-like content
+// (gradients with noise, which compress poorly) in place of the two colours.
 //
 // Each window is painted LEFT_RGB on its left half and RIGHT_RGB on its right half (hex
 // "rrggbb"). Log lines: "key <keysym hex> <state hex>" on KeyPress, "button <n> press" and
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,30 @@ struct WindowSpec {
 
 unsigned long rgb(const char* hex) { return std::strtoul(hex, nullptr, 16); }
 
+// Gradients with up to 23 levels of noise a channel, in a pixmap the server repaints from.
+Pixmap photoPixmap(Display* d, int width, int height) {
+  const int screen = DefaultScreen(d);
+  const Pixmap pixmap = XCreatePixmap(d, DefaultRootWindow(d), static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height),
+                                      static_cast<unsigned>(DefaultDepth(d, screen)));
+  XImage* image = XCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(DefaultDepth(d, screen)),
+                               ZPixmap, 0, static_cast<char*>(std::malloc(std::size_t(width) * height * 4)),
+                               static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+  std::mt19937 random(7);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned noise = random() % 24;
+      const unsigned r = (x * 255 / width + noise) & 0xff, g = (y * 255 / height + noise) & 0xff,
+                     b = ((x + y) * 127 / (width + height) + noise * 2) & 0xff;
+      XPutPixel(image, x, y, (r << 16) | (g << 8) | b);
+    }
+  }
+  XPutImage(d, pixmap, DefaultGC(d, screen), image, 0, 0, 0, 0, static_cast<unsigned>(width),
+            static_cast<unsigned>(height));
+  XDestroyImage(image);
+  return pixmap;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,6 +67,7 @@ int main(int argc, char** argv) {
   bool setPid = true;
   long pid = getpid();
   bool wmState = false;
+  bool photo = false;
   std::string type;
   std::vector<WindowSpec> specs;
   for (int i = 1; i < argc; ++i) {
@@ -50,6 +77,7 @@ int main(int argc, char** argv) {
     else if (a == "--no-pid") setPid = false;
     else if (a == "--pid" && i + 1 < argc) pid = std::atol(argv[++i]);
     else if (a == "--wm-state") wmState = true;
+    else if (a == "--photo") photo = true;
     else if (a == "--type" && i + 1 < argc) type = argv[++i];
     else if (a == "--log" && i + 1 < argc) logPath = argv[++i];
     else if (a == "--ready" && i + 1 < argc) readyPath = argv[++i];
@@ -76,16 +104,19 @@ int main(int argc, char** argv) {
     XSetWindowAttributes a{};
     a.background_pixel = s.left;
     a.event_mask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    if (photo) a.background_pixmap = photoPixmap(d, s.width, s.height);
     const Window w = XCreateWindow(d, root, s.x, s.y, static_cast<unsigned>(s.width),
                                    static_cast<unsigned>(s.height), 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWBackPixel | CWEventMask, &a);
-    // The right half: a child window of the other colour, which passes its events up.
-    XSetWindowAttributes c{};
-    c.background_pixel = s.right;
-    XCreateWindow(d, w, s.width / 2, 0, static_cast<unsigned>(s.width - s.width / 2),
-                  static_cast<unsigned>(s.height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                  CWBackPixel, &c);
-    XMapSubwindows(d, w);
+                                   CopyFromParent, (photo ? CWBackPixmap : CWBackPixel) | CWEventMask, &a);
+    if (!photo) {
+      // The right half: a child window of the other colour, which passes its events up.
+      XSetWindowAttributes c{};
+      c.background_pixel = s.right;
+      XCreateWindow(d, w, s.width / 2, 0, static_cast<unsigned>(s.width - s.width / 2),
+                    static_cast<unsigned>(s.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWBackPixel, &c);
+      XMapSubwindows(d, w);
+    }
     XStoreName(d, w, s.title.c_str());
     XChangeProperty(d, w, netWmName, utf8, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(s.title.data()),

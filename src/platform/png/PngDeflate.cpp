@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <future>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -17,30 +18,39 @@ namespace corvane {
 namespace {
 
 // Below this a strip's deflate is shorter than starting a thread for it is worth.
-constexpr std::size_t MIN_STRIP_BYTES = 512u << 10;
+constexpr std::size_t MIN_STRIP_BYTES = 256u << 10;
 
+// One strip's raw deflate output, ending on a byte boundary (the last with the final block).
+// The buffer is allocated by the calling thread and left uninitialised: only the pages the
+// output reaches are ever touched, and memory freed by short-lived threads' arenas would come
+// back as fresh pages, each a page fault, on every capture.
 struct Strip {
-  std::string deflated;  // raw deflate, ending on a byte boundary (the last with the final block)
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+  std::unique_ptr<std::uint8_t[]> out;
+  std::size_t written = 0;
   std::uint32_t adler = 1;
 };
 
 #ifdef CORVANE_HAS_ISAL
-Strip isalStrip(const std::uint8_t* data, std::size_t size, bool last) {
-  if (size > std::numeric_limits<std::uint32_t>::max() / 2) {
+// Stored blocks bound the output: the input plus a few bytes per 64 KiB block.
+std::size_t isalBound(std::size_t size) { return size + size / 1024 + 1024; }
+
+void isalStrip(Strip& strip, bool last) {
+  if (strip.capacity > std::numeric_limits<std::uint32_t>::max()) {
     throw std::runtime_error("the image is too large to compress");
   }
-  std::vector<std::uint8_t> levelBuffer(ISAL_DEF_LVL1_DEFAULT);
-  // Stored blocks bound the output: the input plus a few bytes per 64 KiB block.
-  std::string out(size + size / 1024 + 1024, '\0');
+  const auto levelBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(ISAL_DEF_LVL1_DEFAULT);
   isal_zstream stream;
   isal_deflate_stateless_init(&stream);
   stream.level = 1;
-  stream.level_buf = levelBuffer.data();
-  stream.level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
-  stream.next_in = const_cast<std::uint8_t*>(data);
-  stream.avail_in = static_cast<std::uint32_t>(size);
-  stream.next_out = reinterpret_cast<std::uint8_t*>(out.data());
-  stream.avail_out = static_cast<std::uint32_t>(out.size());
+  stream.level_buf = levelBuffer.get();
+  stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+  stream.next_in = const_cast<std::uint8_t*>(strip.data);
+  stream.avail_in = static_cast<std::uint32_t>(strip.size);
+  stream.next_out = strip.out.get();
+  stream.avail_out = static_cast<std::uint32_t>(strip.capacity);
   // A full flush ends the strip on a byte boundary without the final-block bit, so the next
   // strip's blocks can follow it directly.
   stream.end_of_stream = last ? 1 : 0;
@@ -48,36 +58,48 @@ Strip isalStrip(const std::uint8_t* data, std::size_t size, bool last) {
   if (const int status = isal_deflate_stateless(&stream); status != COMP_OK) {
     throw std::runtime_error("ISA-L deflate failed (" + std::to_string(status) + ")");
   }
-  out.resize(stream.total_out);
-  return {std::move(out), isal_adler32(1, data, size)};
+  strip.written = stream.total_out;
+  strip.adler = isal_adler32(1, strip.data, strip.size);
 }
 #endif
 
-Strip zlibStrip(const std::uint8_t* data, std::size_t size, bool last) {
+// deflateBound for our settings, plus the few bytes of a full flush's empty block.
+std::size_t zlibBound(std::size_t size) {
+  return size + (size >> 12) + (size >> 14) + (size >> 25) + 13 + 16;
+}
+
+void zlibStrip(Strip& strip, bool last) {
   z_stream stream{};
   // Raw deflate (negative window bits): the zlib header and checksum are written once, around
   // all strips. Level 1 with run-length matching suits screen images, mostly runs of a colour.
   if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) {
     throw std::runtime_error("zlib deflate could not start");
   }
-  std::string out(deflateBound(&stream, size) + 16, '\0');
-  stream.next_in = const_cast<Bytef*>(data);
-  stream.avail_in = static_cast<uInt>(size);
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
+  stream.next_in = const_cast<Bytef*>(strip.data);
+  stream.avail_in = static_cast<uInt>(strip.size);
+  stream.next_out = strip.out.get();
+  stream.avail_out = static_cast<uInt>(strip.capacity);
   const int status = deflate(&stream, last ? Z_FINISH : Z_FULL_FLUSH);
   const bool done = last ? status == Z_STREAM_END : status == Z_OK && stream.avail_in == 0;
-  out.resize(stream.total_out);
+  strip.written = stream.total_out;
   deflateEnd(&stream);
   if (!done) throw std::runtime_error("zlib deflate failed (" + std::to_string(status) + ")");
-  return {std::move(out), static_cast<std::uint32_t>(adler32(1, data, static_cast<uInt>(size)))};
+  strip.adler = static_cast<std::uint32_t>(adler32(1, strip.data, static_cast<uInt>(strip.size)));
 }
 
-Strip deflateStrip(PngDeflater deflater, const std::uint8_t* data, std::size_t size, bool last) {
+std::size_t boundOf(PngDeflater deflater, std::size_t size) {
 #ifdef CORVANE_HAS_ISAL
-  if (deflater == PngDeflater::isal) return isalStrip(data, size, last);
+  if (deflater == PngDeflater::isal) return isalBound(size);
 #endif
-  return zlibStrip(data, size, last);
+  (void)deflater;
+  return zlibBound(size);
+}
+
+void deflateStrip(PngDeflater deflater, Strip& strip, bool last) {
+#ifdef CORVANE_HAS_ISAL
+  if (deflater == PngDeflater::isal) return isalStrip(strip, last);
+#endif
+  zlibStrip(strip, last);
 }
 
 void appendBigEndian(std::string& out, std::uint32_t value) {
@@ -118,32 +140,34 @@ std::string zlibStream(const std::uint8_t* data, std::size_t size, std::size_t r
     throw std::invalid_argument("zlibStream: the data is not whole rows");
   }
   const std::size_t count = std::clamp<std::size_t>(strips, 1, rows);
-  auto piece = [&](std::size_t i) {
+  std::vector<Strip> pieces(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    Strip& strip = pieces[i];
     const std::size_t first = i * rows / count;
-    const std::size_t end = (i + 1) * rows / count;
-    return deflateStrip(deflater, data + first * rowBytes, (end - first) * rowBytes, i + 1 == count);
-  };
+    strip.data = data + first * rowBytes;
+    strip.size = ((i + 1) * rows / count - first) * rowBytes;
+    strip.capacity = boundOf(deflater, strip.size);
+    strip.out = std::make_unique_for_overwrite<std::uint8_t[]>(strip.capacity);
+  }
   // This thread compresses the first strip while the others run.
-  std::vector<std::future<Strip>> others;
-  for (std::size_t i = 1; i < count; ++i) others.push_back(std::async(std::launch::async, piece, i));
-  std::vector<Strip> done;
-  done.push_back(piece(0));
-  for (auto& other : others) done.push_back(other.get());
+  std::vector<std::future<void>> others;
+  for (std::size_t i = 1; i < count; ++i) {
+    others.push_back(std::async(std::launch::async, [&, i] { deflateStrip(deflater, pieces[i], i + 1 == count); }));
+  }
+  deflateStrip(deflater, pieces[0], count == 1);
+  for (auto& other : others) other.get();
 
   std::size_t total = 6;
-  for (const Strip& strip : done) total += strip.deflated.size();
+  for (const Strip& strip : pieces) total += strip.written;
   std::string out;
   out.reserve(total);
   // CMF 0x78: deflate with a 32 KiB window; FLG 0x01: the fastest level, no dictionary, and
   // 0x7801 divisible by 31 as the header check requires.
   out += "\x78\x01";
   std::uint32_t adler = 1;
-  for (std::size_t i = 0; i < done.size(); ++i) {
-    out += done[i].deflated;
-    const std::size_t first = i * rows / count;
-    const std::size_t end = (i + 1) * rows / count;
-    adler = static_cast<std::uint32_t>(
-        adler32_combine(adler, done[i].adler, static_cast<z_off_t>((end - first) * rowBytes)));
+  for (const Strip& strip : pieces) {
+    out.append(reinterpret_cast<const char*>(strip.out.get()), strip.written);
+    adler = static_cast<std::uint32_t>(adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.size)));
   }
   appendBigEndian(out, adler);
   return out;

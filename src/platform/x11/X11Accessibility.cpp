@@ -112,24 +112,18 @@ std::optional<AXValue> X11Accessibility::windowAttribute(Window window, std::str
   // The two a listing reads of every window answer for the window's existence themselves.
   if (name == "AXTitle") return toValue(title(window));
   if (name == "AXMinimized") return toValue(minimized(window));
+  if (name == "AXPosition" || name == "AXSize") {
+    // Read together in one round trip, which also says whether the window is there.
+    const std::optional<WindowGeometry> g = windowGeometry(x, window);
+    if (!g) return std::nullopt;
+    if (name == "AXSize") return Size{double(g->width), double(g->height)};
+    return Point{double(g->rootX), double(g->rootY)};
+  }
   if (!x.exists(window)) return std::nullopt;
   if (name == "AXRole") return std::string("AXWindow");
   if (name == "AXChildren") return ElementList{};
   if (name == "AXMinimized") return minimized(window);
   if (name == "AXMain") return clients_.active() == window;
-  if (name == "AXPosition" || name == "AXSize") {
-    Display* d = x.display();
-    if (!d) return std::nullopt;
-    x.clearErrors();
-    XWindowAttributes a;
-    int rx = 0, ry = 0;
-    Window child = None;
-    const bool read = XGetWindowAttributes(d, window, &a) != 0 &&
-                      XTranslateCoordinates(d, window, x.root(), 0, 0, &rx, &ry, &child) != 0;
-    if (!read || !x.syncOk()) return std::nullopt;
-    if (name == "AXSize") return Size{double(a.width), double(a.height)};
-    return Point{double(rx), double(ry)};
-  }
   return std::nullopt;
 }
 

@@ -57,6 +57,24 @@ std::optional<std::map<XID, Pid>> queryPids(X11Connection& x, std::vector<XResCl
 
 }  // namespace
 
+std::optional<WindowGeometry> windowGeometry(X11Connection& x, Window window) {
+  xcb_connection_t* c = xcbOf(x);
+  if (!c) return std::nullopt;
+  const auto w = static_cast<xcb_window_t>(window);
+  const auto geometryCookie = xcb_get_geometry(c, w);
+  const auto placeCookie = xcb_translate_coordinates(c, w, static_cast<xcb_window_t>(x.root()), 0, 0);
+  xcb_generic_error_t* geometryError = nullptr;
+  xcb_generic_error_t* placeError = nullptr;
+  const auto geometry = owned(xcb_get_geometry_reply(c, geometryCookie, &geometryError));
+  const auto place = owned(xcb_translate_coordinates_reply(c, placeCookie, &placeError));
+  const auto errors = std::pair(owned(geometryError), owned(placeError));
+  if (!geometry || !place) {
+    stillConnected(x, c);
+    return std::nullopt;
+  }
+  return WindowGeometry{place->dst_x, place->dst_y, geometry->width, geometry->height};
+}
+
 std::vector<PropertyReply> readProperties(X11Connection& x, const std::vector<PropertyRead>& reads) {
   xcb_connection_t* c = xcbOf(x);
   if (!c) return {};

@@ -36,6 +36,15 @@ struct TreeReply {
   std::vector<Window> children;  // bottom to top, as the server stacks them
 };
 
+struct WindowGeometry {
+  int rootX = 0, rootY = 0;  // the window's top-left corner on the root window
+  unsigned width = 0, height = 0;
+};
+
+// The window's place on the root window and its size, asked together: one round trip. None when
+// the id is no window now or the connection is lost.
+std::optional<WindowGeometry> windowGeometry(X11Connection& x, Window window);
+
 // The children of each window, in the order asked; empty when the connection is lost.
 std::vector<TreeReply> queryTrees(X11Connection& x, const std::vector<Window>& windows);
 

@@ -44,7 +44,9 @@ class ClientCommand : public ::testing::Test {
     Variables env{{"CORVANE_MCP_HOME", home.root()},
                   {"CORVANE_MCP_PLATFORM", std::nullopt},
                   {"CORVANE_MCP_SIM", std::nullopt},
-                  {"CORVANE_MCP_SIM_JOURNAL", std::nullopt}};
+                  {"CORVANE_MCP_SIM_JOURNAL", std::nullopt},
+                  {"CORVANE_MCP_CAPTURE_MAX_EDGE", std::nullopt},
+                  {"CORVANE_MCP_CAPTURE_MAX_BYTES", std::nullopt}};
     for (const auto& [name, value] : extra) env[name] = value;
     return runToEnd(args, "", env);
   }
@@ -151,6 +153,16 @@ TEST_F(ClientCommand, InstallPassesTheBackendSettingsOn) {
        R"({"CORVANE_MCP_PLATFORM":"x11","KEYS_DEFAULT_APP":"Corvane"})",
        "The entry also passes CORVANE_MCP_PLATFORM=x11, so Cursor will start the server with "
        "that desktop backend.\n"},
+      {"capture limits, with a platform",
+       {{"CORVANE_MCP_PLATFORM", "sim"},
+        {"CORVANE_MCP_CAPTURE_MAX_EDGE", "1568"},
+        {"CORVANE_MCP_CAPTURE_MAX_BYTES", "700000"}},
+       R"({"CORVANE_MCP_CAPTURE_MAX_BYTES":"700000","CORVANE_MCP_CAPTURE_MAX_EDGE":"1568",)"
+       R"("CORVANE_MCP_PLATFORM":"sim","KEYS_DEFAULT_APP":"Corvane"})",
+       "The entry also passes CORVANE_MCP_PLATFORM=sim, so Cursor will drive the simulated "
+       "desktop.\nThe entry also passes CORVANE_MCP_CAPTURE_MAX_EDGE=1568 and "
+       "CORVANE_MCP_CAPTURE_MAX_BYTES=700000, so Cursor will receive captures scaled down to "
+       "fit.\n"},
   };
   for (const auto& c : CASES) {
     SCOPED_TRACE(c.what);

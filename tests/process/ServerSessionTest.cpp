@@ -51,6 +51,20 @@ TEST(ServerSession, InitializeVersionsAndTheLog) {
   EXPECT_NE(end.err.find(" [corvane-mcp] stdin closed; exiting\n"), std::string::npos);
 }
 
+TEST(ServerSession, ACaptureLimitTheServerRefusesIsNamedOnceInTheLog) {
+  Subprocess server({binaryPath()}, {{"CORVANE_MCP_CAPTURE_MAX_EDGE", "huge"},
+                                     {"CORVANE_MCP_CAPTURE_MAX_BYTES", "700000"}});
+  const auto end = server.wait();
+  EXPECT_EQ(end.status, 0);
+  const std::string line =
+      " [corvane-mcp] CORVANE_MCP_CAPTURE_MAX_EDGE='huge' is not a whole number from 64 to 32768; "
+      "using the default, no limit\n";
+  const size_t at = end.err.find(line);
+  EXPECT_NE(at, std::string::npos) << end.err;
+  EXPECT_EQ(end.err.find(line, at + 1), std::string::npos) << "said once";
+  EXPECT_EQ(end.err.find("CORVANE_MCP_CAPTURE_MAX_BYTES"), std::string::npos) << "a good value is quiet";
+}
+
 TEST(ServerSession, TerminationSignalsWhileIdleExitZero) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     Subprocess server({binaryPath()});

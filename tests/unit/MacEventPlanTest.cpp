@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/macos/portable/MacEventPlan.hpp"
 
 namespace corvane::macos {
@@ -89,7 +91,7 @@ TEST(MacEventPlan, MouseEventsSetOnlyTheFieldsGivenInClickStateThenDeltaOrder) {
   EXPECT_EQ(plan.mouse->button, 0u);
   EXPECT_EQ(plan.mouse->fields,
             (std::vector<MouseFieldValue>{{MouseField::deltaX, 10}, {MouseField::deltaY, -3}}));
-  EXPECT_FALSE(plan.mouse->flags.has_value()) << "no modifier held: the event's own flags stay";
+  EXPECT_EQ(plan.mouse->flags, 0u) << "no modifier held: set to none, not left to the source";
 
   Event press = Event::mouse(EventType::rightMouseDown, {1, 2}, 1);
   press.clickState = 2;
@@ -112,18 +114,66 @@ TEST(MacEventPlan, MouseEventsSetOnlyTheFieldsGivenInClickStateThenDeltaOrder) {
   EXPECT_EQ(plan.mouse->flags, CMD);
 }
 
-TEST(MacEventPlan, ScrollEventsCarryBothWheelsAndALocationOnlyWhenGiven) {
-  Event wheel = Event::scroll(-3, 7);
-  EventPlan plan = planEvent(wheel);
-  ASSERT_TRUE(plan.scroll.has_value());
-  EXPECT_FALSE(plan.keyboard || plan.mouse);
-  EXPECT_EQ(plan.scroll->wheel1, -3);
-  EXPECT_EQ(plan.scroll->wheel2, 7);
-  EXPECT_FALSE(plan.scroll->location.has_value());
+// Quartz scrolls up for a positive wheel 1 and left for a positive wheel 2; our horizontal value
+// is positive for right, so it goes negated, the vertical one as it is.
+TEST(MacEventPlan, ScrollWheelsHaveQuartzsSignsAndALocationOnlyWhenGiven) {
+  const struct {
+    std::int32_t up, right;        // ours
+    std::int32_t wheel1, wheel2;   // Quartz's
+  } cases[] = {
+      {30, 0, 30, 0},     {-30, 0, -30, 0},  {0, 40, 0, -40},  {0, -40, 0, 40},
+      {-3, 7, -3, -7},    {0, std::numeric_limits<std::int32_t>::min(), 0,
+                           std::numeric_limits<std::int32_t>::max()},
+  };
+  for (const auto& c : cases) {
+    const EventPlan plan = planEvent(Event::scroll(c.up, c.right));
+    ASSERT_TRUE(plan.scroll.has_value());
+    EXPECT_FALSE(plan.keyboard || plan.mouse);
+    EXPECT_EQ(plan.scroll->wheel1, c.wheel1) << c.up << " up";
+    EXPECT_EQ(plan.scroll->wheel2, c.wheel2) << c.right << " right";
+    EXPECT_FALSE(plan.scroll->location.has_value());
+  }
+  Event wheel = Event::scroll(1, 1);
   wheel.location = Point{40, 50};
-  plan = planEvent(wheel);
-  ASSERT_TRUE(plan.scroll.has_value());
-  EXPECT_EQ(plan.scroll->location, (Point{40, 50}));
+  EXPECT_EQ(planEvent(wheel).scroll->location, (Point{40, 50}));
+}
+
+TEST(MacEventPlan, KeysCarryTheFlagsOfTheirClassBesideTheModifiersHeld) {
+  constexpr std::uint64_t ARROW = KeyFlag::numericPad | KeyFlag::secondaryFn;
+  constexpr std::uint64_t FN = KeyFlag::secondaryFn;
+  const struct {
+    const char* what;
+    std::vector<std::uint16_t> keys;
+    std::uint64_t own;
+  } classes[] = {
+      {"arrows", {123, 124, 125, 126}, ARROW},
+      {"navigation", {115, 116, 117, 119, 121}, FN},
+      {"F1 to F20", {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80, 90}, FN},
+      {"letters, digits, return, escape, delete, space", {0, 18, 36, 53, 51, 49}, 0},
+  };
+  for (const auto& c : classes) {
+    for (const std::uint16_t key : c.keys) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(key));
+      EXPECT_EQ(keyFlagsOfKey(key), c.own);
+      for (const std::uint64_t held : {std::uint64_t{0}, EventFlag::control, CMD | SHIFT}) {
+        EXPECT_EQ(planEvent(Event::keyDown(key, held)).keyboard->flags, held | c.own);
+        EXPECT_EQ(planEvent(Event::keyUp(key, held)).keyboard->flags, held | c.own);
+      }
+    }
+  }
+  // A modifier's own change carries only the modifiers.
+  EXPECT_EQ(planEvent(Event::flagsChanged(59, EventFlag::control)).keyboard->flags, EventFlag::control);
+}
+
+TEST(MacEventPlan, MouseAndScrollEventsAlwaysCarryTheHeldModifiers) {
+  for (const std::uint64_t held : {std::uint64_t{0}, CMD, EventFlag::option | SHIFT}) {
+    Event click = Event::mouse(EventType::leftMouseDown, {1, 1}, 0);
+    click.flags = held;
+    EXPECT_EQ(planEvent(click).mouse->flags, held);
+    Event wheel = Event::scroll(10, 0);
+    wheel.flags = held;
+    EXPECT_EQ(planEvent(wheel).scroll->flags, held);
+  }
 }
 
 }  // namespace

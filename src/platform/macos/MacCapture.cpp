@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <system_error>
 
@@ -17,25 +16,6 @@
 
 namespace corvane::macos {
 namespace {
-
-// A pipe whose ends close with the scope; both ends are close-on-exec, so the child keeps only
-// the copies its file actions make.
-class Pipe {
- public:
-  Pipe() {
-    if (pipe(fds_.data()) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
-    for (const int fd : fds_) fcntl(fd, F_SETFD, FD_CLOEXEC);
-  }
-  ~Pipe() {
-    for (const int fd : fds_) close(fd);
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-  int writeEnd() const { return fds_[1]; }
-
- private:
-  std::array<int, 2> fds_{};
-};
 
 class FileActions {
  public:
@@ -76,15 +56,14 @@ CaptureResult MacCapture::captureRect(const Rect& rect, const std::string& path,
   // The engine gives a rectangle the screens show, which the command captures whole; it says
   // nothing about why it failed, so the engine looks at the disk itself.
   const Rect shown = wholePoints(rect);
-  // Output and errors go into pipes of their own that nobody reads: the command says little,
-  // and nothing of it belongs on our standard output, which carries the protocol. Its input is
-  // the null device, so it can never take a byte of the client's requests.
-  Pipe out;
-  Pipe err;
+  // Input, output and errors are the null device: the command can never take a byte of the
+  // client's requests nor write on our standard output, which carries the protocol, and what it
+  // says goes nowhere. (Into a pipe nobody reads it would block, and the call with it, as soon
+  // as it said more than a pipe holds.)
   FileActions actions;
   posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(actions.get(), out.writeEnd(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(actions.get(), err.writeEnd(), STDERR_FILENO);
+  posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   const SpawnResult started = os::spawnProgram(argv.front(), argv, environmentEntries(), {},
                                                actions.get());
   if (started.error != 0) {

@@ -1,6 +1,7 @@
 #include "platform/macos/portable/MacEventPlan.hpp"
 
 #include <array>
+#include <limits>
 
 #include "text/Unicode.hpp"
 
@@ -26,9 +27,27 @@ constexpr std::array<ModifierKey, 10> MODIFIER_KEYS{{
     {57, EventFlag::capsLock},
 }};
 
-std::optional<std::uint64_t> heldFlags(std::uint64_t flags) {
-  if (flags == 0) return std::nullopt;
-  return flags;
+struct FlaggedKey {
+  std::uint16_t keyCode;
+  std::uint64_t flags;
+};
+
+constexpr std::uint64_t ARROW = KeyFlag::numericPad | KeyFlag::secondaryFn;
+constexpr std::uint64_t FN = KeyFlag::secondaryFn;
+
+// Left, right, down, up; Home, Page Up, forward delete, End, Page Down; F1 to F20.
+constexpr std::array<FlaggedKey, 29> FLAGGED_KEYS{{
+    {123, ARROW}, {124, ARROW}, {125, ARROW}, {126, ARROW},
+    {115, FN},    {116, FN},    {117, FN},    {119, FN},    {121, FN},
+    {122, FN},    {120, FN},    {99, FN},     {118, FN},    {96, FN},    {97, FN},   {98, FN},
+    {100, FN},    {101, FN},    {109, FN},    {103, FN},    {111, FN},   {105, FN},  {107, FN},
+    {113, FN},    {106, FN},    {64, FN},     {79, FN},     {80, FN},    {90, FN},
+}};
+
+// INT32_MIN has no negation; one pixel less is no difference anyone can see.
+std::int32_t negated(std::int32_t value) {
+  return value == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max()
+                                                            : -value;
 }
 
 }  // namespace
@@ -36,6 +55,13 @@ std::optional<std::uint64_t> heldFlags(std::uint64_t flags) {
 std::uint64_t modifierFlagOfKey(std::uint16_t keyCode) {
   for (const ModifierKey& key : MODIFIER_KEYS) {
     if (key.keyCode == keyCode) return key.flag;
+  }
+  return 0;
+}
+
+std::uint64_t keyFlagsOfKey(std::uint16_t keyCode) {
+  for (const FlaggedKey& key : FLAGGED_KEYS) {
+    if (key.keyCode == keyCode) return key.flags;
   }
   return 0;
 }
@@ -55,11 +81,12 @@ EventPlan planEvent(const Event& event) {
       k.flagsChanged = true;
     } else {
       k.keyDown = event.type == EventType::keyDown;
+      k.flags |= keyFlagsOfKey(event.keyCode);
     }
     return plan;
   }
   if (event.isScroll()) {
-    plan.scroll = ScrollPlan{event.wheel1, event.wheel2, event.location, heldFlags(event.flags)};
+    plan.scroll = ScrollPlan{event.wheel1, negated(event.wheel2), event.location, event.flags};
     return plan;
   }
   MousePlan& m = plan.mouse.emplace();
@@ -69,7 +96,7 @@ EventPlan planEvent(const Event& event) {
   if (event.clickState) m.fields.push_back({MouseField::clickState, *event.clickState});
   if (event.deltaX) m.fields.push_back({MouseField::deltaX, *event.deltaX});
   if (event.deltaY) m.fields.push_back({MouseField::deltaY, *event.deltaY});
-  m.flags = heldFlags(event.flags);
+  m.flags = event.flags;
   return plan;
 }
 

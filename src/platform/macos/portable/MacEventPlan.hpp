@@ -21,6 +21,13 @@ inline constexpr std::uint32_t deltaY = 5;
 }  // namespace MouseField
 
 inline constexpr std::uint32_t FLAGS_CHANGED_TYPE = 12;
+
+// Flags a real keyboard sets on some keys whatever modifiers are held: the arrows come from the
+// keypad's cluster and the function row, and those and the navigation keys carry SecondaryFn.
+namespace KeyFlag {
+inline constexpr std::uint64_t numericPad = 0x200000;
+inline constexpr std::uint64_t secondaryFn = 0x800000;
+}  // namespace KeyFlag
 inline constexpr std::uint32_t SCROLL_UNIT_PIXEL = 0;
 inline constexpr std::uint32_t SCROLL_WHEEL_COUNT = 2;
 
@@ -28,11 +35,17 @@ inline constexpr std::uint32_t SCROLL_WHEEL_COUNT = 2;
 // that is no modifier.
 std::uint64_t modifierFlagOfKey(std::uint16_t keyCode);
 
+// The flags a hardware key of this code carries on its own (KeyFlag), 0 for most keys: arrows
+// numericPad and secondaryFn; Home, End, Page Up, Page Down, forward delete and F1 to F20
+// secondaryFn.
+std::uint64_t keyFlagsOfKey(std::uint16_t keyCode);
+
 struct KeyboardPlan {
   std::uint16_t keyCode = 0;
   bool keyDown = true;        // the constructor's down/up
   bool flagsChanged = false;  // then retyped as a flags-changed event
-  std::uint64_t flags = 0;    // always set: a key carries exactly the modifiers we hold
+  // Always set: the modifiers we hold, and for a key down or up the key's own flags.
+  std::uint64_t flags = 0;
   std::u16string unicode{};   // set as the event's text when not empty
 };
 
@@ -47,14 +60,16 @@ struct MousePlan {
   Point location{};
   std::uint32_t button = 0;
   std::vector<MouseFieldValue> fields{};  // in the order they are set
-  std::optional<std::uint64_t> flags{};   // only when some modifier is held
+  std::uint64_t flags = 0;                // always set, 0 included: the modifiers we hold
 };
 
 struct ScrollPlan {
-  std::int32_t wheel1 = 0;  // vertical, pixels
-  std::int32_t wheel2 = 0;  // horizontal, pixels
+  // Quartz scrolls up for a positive wheel 1 and left for a positive wheel 2, so wheel 2 is our
+  // horizontal value negated (ours is positive for right).
+  std::int32_t wheel1 = 0;  // vertical, pixels, positive for up
+  std::int32_t wheel2 = 0;  // horizontal, pixels, positive for left
   std::optional<Point> location{};
-  std::optional<std::uint64_t> flags{};
+  std::uint64_t flags = 0;  // always set, 0 included
 };
 
 struct EventPlan {

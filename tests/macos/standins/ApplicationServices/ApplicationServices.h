@@ -234,11 +234,12 @@ STANDIN_CF_ENUM(UInt32, AXValueType) {
     kAXValueTypeAXError = 5,
     kAXValueTypeIllegal = 0,
 };
-// The older names: plain UInt32 constants, deprecated in favour of the AXValueType ones.
+// The older names: plain UInt32 constants, kept beside the AXValueType ones (not marked
+// deprecated in the headers).
 // https://developer.apple.com/documentation/applicationservices/kaxvaluecgpointtype
 // https://developer.apple.com/documentation/applicationservices/kaxvaluecgsizetype
-__attribute__((deprecated("use kAXValueTypeCGPoint"))) static const UInt32 kAXValueCGPointType = 1;
-__attribute__((deprecated("use kAXValueTypeCGSize"))) static const UInt32 kAXValueCGSizeType = 2;
+static const UInt32 kAXValueCGPointType = 1;
+static const UInt32 kAXValueCGSizeType = 2;
 
 // https://developer.apple.com/documentation/applicationservices/axuielementgettypeid()
 // https://developer.apple.com/documentation/applicationservices/axvaluegettypeid()

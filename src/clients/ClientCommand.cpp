@@ -44,24 +44,8 @@ int printStatus(const ServerEntry& entry) {
 }
 
 // Said once per connected app, so nobody wonders later why the app drives no real desktop.
-std::string joinedSettings(const std::vector<std::string>& settings) {
-  std::string joined;
-  for (size_t i = 0; i < settings.size(); ++i)
-    joined += (i == 0 ? "" : i + 1 == settings.size() ? " and " : ", ") + settings[i];
-  return joined;
-}
-
 void printPassedThrough(const ServerEntry& entry, const MCPClient& client) {
-  if (const auto settings = passedThroughSettings(entry); !settings.empty()) {
-    const std::string& platform = entry.env.at("CORVANE_MCP_PLATFORM");
-    printLine("The entry also passes " + joinedSettings(settings) + ", so " + client.name() +
-              (platform == "sim" ? " will drive the simulated desktop."
-                                 : " will start the server with that desktop backend."));
-  }
-  if (const auto limits = passedCaptureLimits(entry); !limits.empty()) {
-    printLine("The entry also passes " + joinedSettings(limits) + ", so " + client.name() +
-              " will receive captures scaled down to fit.");
-  }
+  for (const std::string& sentence : passedOnSentences(entry, client.name())) printLine(sentence);
 }
 
 }  // namespace
@@ -114,9 +98,23 @@ int runClientCommand(const std::vector<std::string>& argv) {
     return 1;
   }
 
+  if (clients->empty()) {
+    printLine(connect ? "No AI app was found on this machine; connect one by name with --install "
+                        "<client>, one of: " + joinedIds() + "."
+                      : "No AI app was found on this machine, so there is nothing to disconnect.");
+    return 0;
+  }
   int status = 0;
   for (const MCPClient* client : *clients) {
     try {
+      if (!connect) {
+        // Said as it is rather than "Disconnected": nothing was there to take away.
+        const ClientStatus::Case now = client->status(entry).kind();
+        if (now == ClientStatus::Case::notConnected || now == ClientStatus::Case::notInstalled) {
+          printLine(client->name() + " had no corvane-mcp entry; nothing to remove.");
+          continue;
+        }
+      }
       if (connect) client->install(entry);
       else client->uninstall();
       printLine((connect ? "Connected " : "Disconnected ") + client->name() + ". " +

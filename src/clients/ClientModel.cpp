@@ -58,6 +58,40 @@ std::vector<std::string> passedCaptureLimits(const ServerEntry& entry) {
   return settingsOf(entry, CAPTURE_LIMITS);
 }
 
+std::vector<std::string> passedSettingsOf(const std::map<std::string, std::string>& env) {
+  const ServerEntry entry{"", env};
+  std::vector<std::string> settings = settingsOf(entry, PASSED_THROUGH);
+  for (std::string& limit : settingsOf(entry, CAPTURE_LIMITS)) settings.push_back(std::move(limit));
+  return settings;
+}
+
+namespace {
+
+std::string joinedSettings(const std::vector<std::string>& settings) {
+  std::string joined;
+  for (size_t i = 0; i < settings.size(); ++i)
+    joined += (i == 0 ? "" : i + 1 == settings.size() ? " and " : ", ") + settings[i];
+  return joined;
+}
+
+}  // namespace
+
+std::vector<std::string> passedOnSentences(const ServerEntry& entry, const std::string& appName) {
+  std::vector<std::string> sentences;
+  if (const auto settings = passedThroughSettings(entry); !settings.empty()) {
+    const auto platform = entry.env.find("CORVANE_MCP_PLATFORM");
+    const bool sim = platform != entry.env.end() && platform->second == "sim";
+    sentences.push_back("The entry also passes " + joinedSettings(settings) + ", so " + appName +
+                        (sim ? " will drive the simulated desktop."
+                             : " will start the server with that desktop backend."));
+  }
+  if (const auto limits = passedCaptureLimits(entry); !limits.empty()) {
+    sentences.push_back("The entry also passes " + joinedSettings(limits) + ", so " + appName +
+                        " will receive captures scaled down to fit.");
+  }
+  return sentences;
+}
+
 void requireUtf8(const ServerEntry& entry) {
   if (!text::isValidUtf8(entry.command))
     throw InstallError("The path of CorvaneMCP, " + text::repairUtf8(entry.command) +
@@ -92,7 +126,16 @@ std::string ClientStatus::label() const {
     case Case::unreadable: return "Can't read its config: " + errorText_;
     case Case::notInstalled: return "Not installed";
     case Case::notConnected: return "Not connected";
-    case Case::connected: return "Connected";
+    case Case::connected: {
+      // The backend in words where it is the simulated one; its files go with it unsaid.
+      std::string extras;
+      for (const std::string& setting : passes_) {
+        if (setting.starts_with("CORVANE_MCP_SIM")) continue;
+        extras += (extras.empty() ? "" : ", ") +
+                  (setting == "CORVANE_MCP_PLATFORM=sim" ? std::string("simulated desktop") : setting);
+      }
+      return extras.empty() ? "Connected" : "Connected (" + extras + ")";
+    }
     case Case::connectedElsewhere: return "Connected to a different copy";
   }
   return {};

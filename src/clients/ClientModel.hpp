@@ -40,6 +40,13 @@ ServerEntry thisProgramEntry();
 std::vector<std::string> passedThroughSettings(const ServerEntry& entry);
 // The same for the CAPTURE_LIMITS.
 std::vector<std::string> passedCaptureLimits(const ServerEntry& entry);
+// "NAME=value" for each PASSED_THROUGH setting, then each of the CAPTURE_LIMITS, in `env`.
+std::vector<std::string> passedSettingsOf(const std::map<std::string, std::string>& env);
+
+// What --install says, and the setup window after "Connected ...", about the settings the
+// entry passes on: one sentence for the backend settings, one for the capture limits; none
+// when it passes neither.
+std::vector<std::string> passedOnSentences(const ServerEntry& entry, const std::string& appName);
 
 // Throws InstallError when a text of the entry is not valid UTF-8. No configuration can hold
 // such a path: JSON would get a replacement character and TOML invalid text, and either way the
@@ -61,13 +68,20 @@ class ClientStatus {
   }
   static ClientStatus notInstalled() { return ClientStatus(Case::notInstalled); }
   static ClientStatus notConnected() { return ClientStatus(Case::notConnected); }
-  static ClientStatus connected() { return ClientStatus(Case::connected); }
+  // `passes`: the settings the entry passes on beyond KEYS_DEFAULT_APP (passedSettingsOf).
+  static ClientStatus connected(std::vector<std::string> passes = {}) {
+    ClientStatus status(Case::connected);
+    status.passes_ = std::move(passes);
+    return status;
+  }
   static ClientStatus connectedElsewhere() { return ClientStatus(Case::connectedElsewhere); }
 
   Case kind() const { return case_; }
   // The error text of `unreadable`; empty for every other case.
   const std::string& errorText() const { return errorText_; }
-  // The text shown to the user.
+  const std::vector<std::string>& passes() const { return passes_; }
+  // The text shown to the user: "Connected (simulated desktop)" and the like when the entry
+  // passes settings on.
   std::string label() const;
 
   friend bool operator==(const ClientStatus&, const ClientStatus&) = default;
@@ -77,6 +91,7 @@ class ClientStatus {
       : case_(c), errorText_(std::move(errorText)) {}
   Case case_;
   std::string errorText_;
+  std::vector<std::string> passes_;
 };
 
 // A connection failure that the connection code detected itself; `description` is one complete

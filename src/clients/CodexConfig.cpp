@@ -180,6 +180,10 @@ CodexSplit splitCodexConfig(std::string_view fileName, std::string_view bytes) {
       if (const auto* table = value.as_table())
         if (const auto* command = table->get_as<std::string>("command"))
           result.command = command->get();
+      if (const auto* table = value.as_table())
+        if (const auto* env = table->get_as<toml::table>("env"))
+          for (const auto& [name, setting] : *env)
+            if (const auto* text = setting.as_string()) result.env[std::string(name.str())] = text->get();
       ours.add(value, key.source().begin.line);
     }
   }

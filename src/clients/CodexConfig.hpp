@@ -5,6 +5,7 @@
 // line-preserving: the lines that the parser places in our entry are dropped, everything else
 // keeps its bytes and its place. An edited text is parsed again before it may be written.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@ namespace corvane {
 struct CodexSplit {
   std::vector<std::string> kept;       // the file's lines without our entry, no blank tail
   std::optional<std::string> command;  // our table's `command`, when it is a string
+  std::map<std::string, std::string> env;  // the text values of our table's `env`
   bool found = false;                  // whether the file holds an entry of ours at all
   bool isTable = false;                // whether that entry is a table, as Codex needs it
 };

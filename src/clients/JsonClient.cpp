@@ -98,10 +98,15 @@ ClientStatus JSONClient::status(const ServerEntry& entry) const {
     const auto ours = servers->find(CLIENT_SERVER_NAME);
     if (ours != servers->end() && ours->is_object()) {
       const auto command = ours->find("command");
-      return command != ours->end() && command->is_string() &&
-                     command->get_ref<const std::string&>() == entry.command
-                 ? ClientStatus::connected()
-                 : ClientStatus::connectedElsewhere();
+      if (command == ours->end() || !command->is_string() ||
+          command->get_ref<const std::string&>() != entry.command) {
+        return ClientStatus::connectedElsewhere();
+      }
+      std::map<std::string, std::string> env;
+      if (const auto e = ours->find("env"); e != ours->end() && e->is_object())
+        for (const auto& [name, value] : e->items())
+          if (value.is_string()) env[name] = value.get<std::string>();
+      return ClientStatus::connected(passedSettingsOf(env));
     }
   }
   return isInstalled() ? ClientStatus::notConnected() : ClientStatus::notInstalled();

@@ -11,11 +11,23 @@ SetupModel::SetupModel(Platform& platform)
     : platform_(platform),
       trusted_(platform.accessibility().isTrusted()),
       entry_(thisProgramEntry()) {
+  readMissingCapability();
   refreshClients();
+}
+
+void SetupModel::readMissingCapability() {
+  missing_.reset();
+  if (trusted_) return;
+  if (const auto why = platform_.missingDesktop()) {
+    missing_ = Accessibility::MissingCapability{*why, ""};
+  } else {
+    missing_ = platform_.accessibility().missingCapability();
+  }
 }
 
 void SetupModel::setTrusted(bool trusted) {
   trusted_ = trusted;
+  readMissingCapability();
   notify(Published::trusted);
 }
 
@@ -36,19 +48,30 @@ void SetupModel::refreshClients() {
 
 void SetupModel::grantAccess() {
   platform_.accessibility().promptForTrust();
-  platform_.desktop().openURL(ACCESSIBILITY_SETTINGS_URL);
+  if (!platform_.desktop().openURL(ACCESSIBILITY_SETTINGS_URL)) {
+    setMessage("Could not open System Settings. Open Privacy & Security \u203a Accessibility there "
+               "and turn on CorvaneMCP.",
+               true);
+  }
 }
 
 void SetupModel::copyPath() {
-  platform_.desktop().setPasteboardText(entry_.command);
-  setMessage("Copied the server path. Paste it as the command in any MCP client.", false);
+  if (platform_.desktop().setPasteboardText(entry_.command)) {
+    setMessage("Copied the server path. Paste it as the command in any MCP client.", false);
+  } else {
+    setMessage("Could not copy the server path: this desktop offers no clipboard to put it on. "
+               "The path is " + entry_.command + ".",
+               true);
+  }
 }
 
 void SetupModel::connect(const Row& row) {
   const MCPClient& client = *row.client;
   try {
     client.install(entry_);
-    setMessage("Connected " + client.name() + ". " + client.restartHint(), false);
+    std::string text = "Connected " + client.name() + ". " + client.restartHint();
+    for (const std::string& sentence : passedOnSentences(entry_, client.name())) text += " " + sentence;
+    setMessage(std::move(text), false);
   } catch (const std::exception& error) {
     setMessage(client.name() + ": " + errorText(error), true);
   }

@@ -42,6 +42,12 @@ class SetupModel {
   SetupModel& operator=(const SetupModel&) = delete;
 
   bool trusted() const { return trusted_; }
+  // While the grant is missing on a desktop that has no grant of the system's to ask for (X11
+  // without XTEST, no desktop at all): what stands in the way and how to fix it (the fix may be
+  // empty). None where Allow… can ask the system for the grant.
+  const std::optional<Accessibility::MissingCapability>& missingCapability() const {
+    return missing_;
+  }
   const std::vector<Row>& rows() const { return rows_; }
   const std::optional<std::string>& message() const { return message_; }
   bool messageIsError() const { return messageIsError_; }
@@ -66,10 +72,12 @@ class SetupModel {
 
  private:
   void setMessage(std::string text, bool isError);
+  void readMissingCapability();
   void notify(Published what);
 
   Platform& platform_;
   bool trusted_;
+  std::optional<Accessibility::MissingCapability> missing_;
   std::vector<Row> rows_;
   std::optional<std::string> message_;
   bool messageIsError_ = false;

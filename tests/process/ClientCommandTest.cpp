@@ -106,6 +106,18 @@ TEST_F(ClientCommand, InstallAllConnectsTheInstalledAppsAndReportsEach) {
   EXPECT_FALSE(home.exists(VSCODE_CONFIG));
 }
 
+TEST_F(ClientCommand, InstallAllWithNoAppFoundSaysHowToConnectOne) {
+  const auto r = run({"--install", "all"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "No AI app was found on this machine; connect one by name with --install <client>, one "
+            "of: claude-desktop, claude-code, codex, cursor, vscode, windsurf.\n");
+  EXPECT_EQ(run({"--uninstall", "all"}).out,
+            "No AI app was found on this machine, so there is nothing to disconnect.\n");
+  for (const char* config : {CLAUDE_DESKTOP_CONFIG, CURSOR_CONFIG, VSCODE_CONFIG, WINDSURF_CONFIG})
+    EXPECT_FALSE(home.exists(config)) << config;
+}
+
 // Only the apps that left a trace are connected; the others get no file that would later make
 // them look installed and connected.
 TEST_F(ClientCommand, InstallAllLeavesAppsWithoutATraceAlone) {
@@ -130,16 +142,18 @@ TEST_F(ClientCommand, InstallPassesTheBackendSettingsOn) {
   const struct {
     const char* what;
     Variables set;
-    std::string env;   // the entry's "env" object in Cursor's file
-    std::string note;  // the extra line, empty for none
+    std::string env;     // the entry's "env" object in Cursor's file
+    std::string note;    // the extra line, empty for none
+    std::string status;  // Cursor's status in --status
   } CASES[] = {
-      {"none", {}, R"({"KEYS_DEFAULT_APP":"Corvane"})", ""},
+      {"none", {}, R"({"KEYS_DEFAULT_APP":"Corvane"})", "", "Connected"},
       {"scenario without a platform", {{"CORVANE_MCP_SIM", "/s.json"}},
-       R"({"KEYS_DEFAULT_APP":"Corvane"})", ""},
+       R"({"KEYS_DEFAULT_APP":"Corvane"})", "", "Connected"},
       {"platform", {{"CORVANE_MCP_PLATFORM", "sim"}},
        R"({"CORVANE_MCP_PLATFORM":"sim","KEYS_DEFAULT_APP":"Corvane"})",
        "The entry also passes CORVANE_MCP_PLATFORM=sim, so Cursor will drive the simulated "
-       "desktop.\n"},
+       "desktop.\n",
+       "Connected (simulated desktop)"},
       {"platform and both files",
        {{"CORVANE_MCP_PLATFORM", "sim"},
         {"CORVANE_MCP_SIM", SCENARIO},
@@ -148,11 +162,13 @@ TEST_F(ClientCommand, InstallPassesTheBackendSettingsOn) {
            R"(","CORVANE_MCP_SIM_JOURNAL":")" + journal + R"(","KEYS_DEFAULT_APP":"Corvane"})",
        "The entry also passes CORVANE_MCP_PLATFORM=sim, CORVANE_MCP_SIM=" + SCENARIO +
            " and CORVANE_MCP_SIM_JOURNAL=" + journal +
-           ", so Cursor will drive the simulated desktop.\n"},
+           ", so Cursor will drive the simulated desktop.\n",
+       "Connected (simulated desktop)"},
       {"another backend", {{"CORVANE_MCP_PLATFORM", "x11"}},
        R"({"CORVANE_MCP_PLATFORM":"x11","KEYS_DEFAULT_APP":"Corvane"})",
        "The entry also passes CORVANE_MCP_PLATFORM=x11, so Cursor will start the server with "
-       "that desktop backend.\n"},
+       "that desktop backend.\n",
+       "Connected (CORVANE_MCP_PLATFORM=x11)"},
       {"capture limits, with a platform",
        {{"CORVANE_MCP_PLATFORM", "sim"},
         {"CORVANE_MCP_CAPTURE_MAX_EDGE", "1568"},
@@ -162,7 +178,9 @@ TEST_F(ClientCommand, InstallPassesTheBackendSettingsOn) {
        "The entry also passes CORVANE_MCP_PLATFORM=sim, so Cursor will drive the simulated "
        "desktop.\nThe entry also passes CORVANE_MCP_CAPTURE_MAX_EDGE=1568 and "
        "CORVANE_MCP_CAPTURE_MAX_BYTES=700000, so Cursor will receive captures scaled down to "
-       "fit.\n"},
+       "fit.\n",
+       "Connected (simulated desktop, CORVANE_MCP_CAPTURE_MAX_EDGE=1568, "
+       "CORVANE_MCP_CAPTURE_MAX_BYTES=700000)"},
   };
   for (const auto& c : CASES) {
     SCOPED_TRACE(c.what);
@@ -176,6 +194,9 @@ TEST_F(ClientCommand, InstallPassesTheBackendSettingsOn) {
     const JSON* env = ours ? ours->find("env") : nullptr;
     ASSERT_NE(env, nullptr);
     EXPECT_EQ(*env, readJSON(c.env));
+    const std::string status = run({"--status"}, binaryPath(), c.set).out;
+    EXPECT_NE(status.find("  cursor          Cursor          " + c.status + "\n"), std::string::npos)
+        << status;
     // Disconnecting says nothing more.
     EXPECT_EQ(run({"--uninstall", "cursor"}, binaryPath(), c.set).out,
               "Disconnected Cursor. Restart Cursor to load it.\n");
@@ -207,12 +228,6 @@ TEST_F(ClientCommand, InstallRefusesSettingsTheServerCannotStartWith) {
     EXPECT_EQ(home.read(CURSOR_CONFIG), connectedTo("mcpServers", "/elsewhere/CorvaneMCP"));
     EXPECT_FALSE(home.exists(std::string(CURSOR_CONFIG) + ".corvane-mcp-backup"));
   }
-}
-
-TEST_F(ClientCommand, InstallAllWithNothingInstalledDoesNothing) {
-  const auto r = run({"--install", "all"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "");
 }
 
 TEST_F(ClientCommand, ClaudeCodeWithoutItsToolOffersTheCommand) {
@@ -250,11 +265,11 @@ TEST_F(ClientCommand, InstallIsLookedForFirst) {
   EXPECT_EQ(r.out, "Connected OpenAI Codex. Start a new Codex session to load it.\n");
 }
 
-TEST_F(ClientCommand, UninstallWithNothingConnectedSucceeds) {
+TEST_F(ClientCommand, UninstallWithNothingConnectedSaysSoAndSucceeds) {
   home.write(".codex/config.toml", "[mcp_servers.other]\ncommand = \"x\"\n");
   for (const auto& [id, line] : std::vector<std::pair<std::string, std::string>>{
-           {"codex", "Disconnected OpenAI Codex. Start a new Codex session to load it.\n"},
-           {"cursor", "Disconnected Cursor. Restart Cursor to load it.\n"}}) {
+           {"codex", "OpenAI Codex had no corvane-mcp entry; nothing to remove.\n"},
+           {"cursor", "Cursor had no corvane-mcp entry; nothing to remove.\n"}}) {
     const auto r = run({"--uninstall", id});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, line);

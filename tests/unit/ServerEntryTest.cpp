@@ -179,7 +179,7 @@ TEST(ServerEntry, AnEntryTheServerStartsWithIsWritten) {
     for (const auto& [name, value] : set) home.env().set(name, value);
     const ServerEntry entry = thisProgramEntry();
     EXPECT_NO_THROW(client("cursor").install(entry));
-    EXPECT_EQ(client("cursor").status(entry), ClientStatus::connected());
+    EXPECT_EQ(client("cursor").status(entry).kind(), ClientStatus::Case::connected);
   }
 }
 

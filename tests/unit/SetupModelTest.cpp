@@ -9,6 +9,8 @@
 
 #include "AppPlaces.hpp"
 #include "ScratchHome.hpp"
+#include "platform/NoDesktop.hpp"
+#include "platform/PlatformWrapper.hpp"
 #include "platform/sim/SimDesktop.hpp"
 #include "setup/SetupModel.hpp"
 
@@ -165,6 +167,56 @@ TEST_F(SetupModelTest, ConnectAndRemoveKeepTheRowInPlace) {
   EXPECT_EQ(model().rows()[1].client->id(), "cursor");
   EXPECT_EQ(model().rows()[1].status, ClientStatus::notConnected());
   EXPECT_EQ(model().rows()[1].status.label(), "Not connected");
+}
+
+// The simulated desktop behind a pasteboard and a URL handler that refuse, as the X11 backend's do.
+class RefusingDesktop final : public PlatformWrapper, Desktop {
+ public:
+  explicit RefusingDesktop(Platform& inner) : PlatformWrapper(inner) {}
+  Desktop& desktop() override { return *this; }
+  bool setPasteboardText(const std::string&) override { return false; }
+  bool openURL(const std::string&) override { return false; }
+};
+
+TEST_F(SetupModelTest, ACopyOrASettingsPaneTheDesktopRefusesIsSaidInRed) {
+  RefusingDesktop refusing(desk());
+  SetupModel own(refusing);
+  own.copyPath();
+  EXPECT_EQ(own.message(), "Could not copy the server path: this desktop offers no clipboard to "
+                           "put it on. The path is " + own.entry().command + ".");
+  EXPECT_TRUE(own.messageIsError());
+  own.grantAccess();
+  EXPECT_EQ(own.message(), "Could not open System Settings. Open Privacy & Security \u203a "
+                           "Accessibility there and turn on CorvaneMCP.");
+  EXPECT_TRUE(own.messageIsError());
+}
+
+TEST_F(SetupModelTest, TheGrantRowAsksOnlyWhereTheSystemHasAGrantToAskFor) {
+  EXPECT_EQ(model().missingCapability(), std::nullopt) << "the simulated Mac: Allow asks";
+  NoDesktop none("CORVANE_MCP_PLATFORM=x11 and DISPLAY is not set", "corvane-mcp");
+  const SetupModel without(none);
+  ASSERT_TRUE(without.missingCapability());
+  EXPECT_EQ(without.missingCapability()->problem, *none.missingDesktop());
+  EXPECT_EQ(without.missingCapability()->fix, "");
+  scenario.grants.accessibility = true;
+  sim::SimDesktop trusted(scenario, options);
+  const SetupModel granted(trusted);
+  EXPECT_EQ(granted.missingCapability(), std::nullopt);
+}
+
+// The window says what --install says about settings passed on into the entry.
+TEST_F(SetupModelTest, ConnectSaysWhichSettingsTheEntryPassesOn) {
+  home.makeDirectory(".cursor");
+  home.env().set("CORVANE_MCP_PLATFORM", "sim");
+  home.env().set("CORVANE_MCP_CAPTURE_MAX_EDGE", "1568");
+  model().connect(row("cursor"));
+  EXPECT_EQ(model().message(),
+            "Connected Cursor. Restart Cursor to load it. The entry also passes "
+            "CORVANE_MCP_PLATFORM=sim, so Cursor will drive the simulated desktop. The entry also "
+            "passes CORVANE_MCP_CAPTURE_MAX_EDGE=1568, so Cursor will receive captures scaled "
+            "down to fit.");
+  EXPECT_EQ(row("cursor").status.label(),
+            "Connected (simulated desktop, CORVANE_MCP_CAPTURE_MAX_EDGE=1568)");
 }
 
 TEST_F(SetupModelTest, RefreshAlwaysTellsTheWindow) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -18,12 +19,15 @@
 #include "AppPlaces.hpp"
 #include "ScratchHome.hpp"
 #include "clients/AllClients.hpp"
+#include "platform/NoDesktop.hpp"
+#include "platform/PlatformWrapper.hpp"
 #include "platform/sim/SimDesktop.hpp"
 #include "setup/qt/ClampedText.hpp"
 #include "setup/qt/SetupAppDelegate.hpp"
 #include "setup/qt/SetupStyle.hpp"
 #include "setup/qt/SetupView.hpp"
 #include "setup/qt/Symbols.hpp"
+#include "setup/qt/ToolkitDesktop.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -58,10 +62,12 @@ class SetupWindowTest : public ::testing::Test {
     home.env().set("CODEX_HOME", std::nullopt);
   }
 
-  // Opens the window from where the location flags say the program runs.
-  SetupAppDelegate& open(bool translocated = false, bool inApplications = true) {
+  // Opens the window from where the location flags say the program runs; on `platform` when
+  // given (it must outlive the window), else on the simulated desktop.
+  SetupAppDelegate& open(bool translocated = false, bool inApplications = true,
+                         Platform* platform = nullptr) {
     desk_ = std::make_unique<sim::SimDesktop>(scenario, options());
-    delegate_ = std::make_unique<SetupAppDelegate>(*desk_);
+    delegate_ = std::make_unique<SetupAppDelegate>(platform ? *platform : *desk_);
     delegate_->applicationDidFinishLaunching(translocated, inApplications);
     settle();
     return *delegate_;
@@ -72,6 +78,8 @@ class SetupWindowTest : public ::testing::Test {
     return o;
   }
   sim::SimDesktop& desk() { return *desk_; }
+  // Closes the window before a platform of the test's own goes.
+  void close() { delegate_.reset(); }
   SetupAppDelegate& delegate() { return *delegate_; }
   QWidget* view() { return delegate_->view(); }
 
@@ -230,6 +238,41 @@ TEST_F(SetupWindowTest, MessageAppearsOnlyAfterAnActionInItsColour) {
   settle();
   EXPECT_EQ(message->text(), "Connected OpenAI Codex. Start a new Codex session to load it.");
   EXPECT_EQ(rowButton("codex")->text(), "Remove");
+}
+
+// The simulated desktop behind a pasteboard that refuses, as the X11 backend's does.
+class RefusingPasteboard final : public PlatformWrapper, Desktop {
+ public:
+  explicit RefusingPasteboard(Platform& inner) : PlatformWrapper(inner) {}
+  Desktop& desktop() override { return *this; }
+  bool setPasteboardText(const std::string&) override { return false; }
+  bool openURL(const std::string&) override { return false; }
+};
+
+TEST_F(SetupWindowTest, CopyFallsBackOnTheToolkitsClipboardWhereTheBackendRefuses) {
+  sim::SimDesktop own(scenario, options());
+  RefusingPasteboard refusing(own);
+  setupui::SetupPlatform platform(refusing);
+  QGuiApplication::clipboard()->clear();
+  open(false, true, &platform);
+  QTest::mouseClick(find<QPushButton>("copyPath"), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(find<QLabel>("message")->text(),
+            "Copied the server path. Paste it as the command in any MCP client.");
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), delegate().model().entry().command);
+  EXPECT_EQ(own.pasteboard(), std::nullopt) << "the refusing backend got nothing";
+  close();
+}
+
+TEST_F(SetupWindowTest, WithoutADesktopTheGrantRowSaysWhyAndOffersNoButton) {
+  NoDesktop none("CORVANE_MCP_PLATFORM=x11 and DISPLAY is not set", "corvane-mcp");
+  open(false, true, &none);
+  QWidget* access = find("accessibility");
+  EXPECT_EQ(find<QLabel>("state", access)->text().toStdString(), *none.missingDesktop());
+  EXPECT_EQ(access->findChild<QLabel*>("explanation"), nullptr);
+  EXPECT_EQ(access->findChild<QPushButton*>("allow"), nullptr);
+  EXPECT_EQ(find<SymbolView>("statusIcon", access)->symbol(), Symbol::exclamationmarkCircleFill);
+  close();
 }
 
 TEST_F(SetupWindowTest, FailedConnectIsRed) {

@@ -198,11 +198,20 @@ QWidget* SetupView::accessSection() {
   icon->setObjectName("statusIcon");
   layout->addWidget(icon);
   auto* words = column(2);
-  QLabel* state = label(trusted ? "Accessibility access is on." : "Accessibility access is needed.",
-                        TextStyle::body, Colour::primary, false);
+  // A desktop without the system's grant says what it lacks instead, and there is no button:
+  // nothing this window could press would fix it.
+  const auto& missing = model_.missingCapability();
+  const QString stateText = trusted   ? QString("Accessibility access is on.")
+                            : missing ? QString::fromStdString(missing->problem)
+                                      : QString("Accessibility access is needed.");
+  QLabel* state = label(stateText, TextStyle::body, Colour::primary, !trusted && missing);
   state->setObjectName("state");
   words->addWidget(state);
-  if (!trusted) {
+  if (missing && !missing->fix.empty()) {
+    QLabel* how = label(QString::fromStdString(missing->fix), TextStyle::caption, Colour::secondary, true);
+    how->setObjectName("explanation");
+    words->addWidget(how);
+  } else if (!trusted && !missing) {
     QLabel* how = label(
         "Click Allow, then turn on CorvaneMCP in System Settings \u203a Privacy & Security \u203a "
         "Accessibility.",
@@ -211,7 +220,7 @@ QWidget* SetupView::accessSection() {
     words->addWidget(how);
   }
   layout->addLayout(words, 1);
-  if (!trusted) {
+  if (!trusted && !missing) {
     QPushButton* allow = prominentButton("Allow\u2026");
     allow->setObjectName("allow");
     connect(allow, &QPushButton::clicked, this, [this] { model_.grantAccess(); });

@@ -19,8 +19,20 @@ bool ToolkitDesktop::openURL(const std::string& url) {
   return parsed.isValid() && QDesktopServices::openUrl(parsed);
 }
 
-Desktop& SetupPlatform::desktop() {
-  return inner().missingDesktop() ? static_cast<Desktop&>(toolkit_) : inner().desktop();
+Desktop* FallbackDesktop::backend() { return inner_.missingDesktop() ? nullptr : &inner_.desktop(); }
+
+bool FallbackDesktop::setPasteboardText(const std::string& text) {
+  Desktop* own = backend();
+  return (own && own->setPasteboardText(text)) || toolkit_.setPasteboardText(text);
+}
+
+bool FallbackDesktop::openURL(const std::string& url) {
+  Desktop* own = backend();
+  return (own && own->openURL(url)) || toolkit_.openURL(url);
+}
+
+void FallbackDesktop::becomeRegularApp() {
+  if (Desktop* own = backend()) own->becomeRegularApp();
 }
 
 }  // namespace corvane::setupui

@@ -1,6 +1,8 @@
 #pragma once
-// When the process has no desktop backend, the window's toolkit still has a clipboard and a URL
-// handler: the setup window's platform then takes those two services from the toolkit.
+// The window's toolkit has a clipboard and a URL handler of its own: the setup window's platform
+// falls back on them wherever the desktop backend has none or refuses (the X11 backend cannot
+// serve a selection without an event loop of its own; the toolkit's loop runs while the window
+// is open).
 
 #include <memory>
 
@@ -14,15 +16,29 @@ class ToolkitDesktop final : public Desktop {
   bool openURL(const std::string& url) override;
 };
 
-// `platform` itself when it has a desktop; otherwise a wrapper over it (which it must outlive)
-// whose pasteboard and URL opening are the toolkit's.
-class SetupPlatform final : public PlatformWrapper {
+// The backend's desktop first, then the toolkit's for what it refuses.
+class FallbackDesktop final : public Desktop {
  public:
-  explicit SetupPlatform(Platform& inner) : PlatformWrapper(inner) {}
-  Desktop& desktop() override;
+  explicit FallbackDesktop(Platform& inner) : inner_(inner) {}
+  bool setPasteboardText(const std::string& text) override;
+  bool openURL(const std::string& url) override;
+  void becomeRegularApp() override;
 
  private:
+  Desktop* backend();  // none when the process has no desktop backend
+  Platform& inner_;
   ToolkitDesktop toolkit_;
+};
+
+// A wrapper over the process's platform (which it must outlive) whose desktop services fall back
+// on the toolkit's.
+class SetupPlatform final : public PlatformWrapper {
+ public:
+  explicit SetupPlatform(Platform& inner) : PlatformWrapper(inner), desktop_(inner) {}
+  Desktop& desktop() override { return desktop_; }
+
+ private:
+  FallbackDesktop desktop_;
 };
 
 }  // namespace corvane::setupui

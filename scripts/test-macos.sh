@@ -15,7 +15,8 @@ done
 if ((${#missing[@]})); then
   echo "test-macos: missing: ${missing[*]}" >&2
   echo "test-macos: install the Xcode command-line tools and, with Homebrew: cmake ninja" \
-       "pkg-config nlohmann-json utf8proc libspng tomlplusplus googletest qt node" >&2
+       "pkg-config nlohmann-json utf8proc libspng tomlplusplus googletest qt node isa-l;" \
+       "and the stb headers with a stb pkg-config entry (docs/macos.md)" >&2
   exit 1
 fi
 

@@ -117,10 +117,10 @@ TEST_P(PeerInterop, ClaudeCodeSeesOurServer) {
   EXPECT_EQ(tool("claude", {"mcp", "list"}).out.find("corvane-mcp"), std::string::npos);
   EXPECT_EQ(statusLine("claude-code"), "  claude-code     Claude Code     Not connected");
 
-  // Nothing left to remove: the tool's refusal is reported with its own words.
+  // Nothing left to remove: said so, as for every app, without asking the tool to fail.
   r = ours({"--uninstall", "claude-code"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.out.starts_with("Claude Code: claude mcp remove failed: ")) << r.out;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Claude Code had no corvane-mcp entry; nothing to remove.\n");
 }
 
 // The servers `codex mcp list --json` reports, by name.

@@ -5,8 +5,11 @@
 # capture, with the captured PNG saved in demo-shots/. Stops everything it started.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh >/dev/null
+# scripts/demo.sh has done both already.
+if [[ -z ${CORVANE_DEMO_BUILT:-} ]]; then
+  bash scripts/install-deps.sh
+  bash scripts/build.sh >/dev/null
+fi
 
 pids=()
 cleanup() {

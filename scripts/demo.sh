@@ -9,7 +9,7 @@ bash scripts/install-deps.sh
 bash scripts/build.sh >/dev/null
 
 echo "== A real X11 desktop"
-bash scripts/demo-x11.sh
+CORVANE_DEMO_BUILT=1 bash scripts/demo-x11.sh
 
 # The built-in demo desktop of the simulated backend: a mirrored phone, its settings window and
 # a text editor. Nothing on this machine's screen is touched.

@@ -168,11 +168,4 @@ BENCHMARK(base64)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// As the server role does at start.
-int main(int argc, char** argv) {
-  corvane::os::keepLargeBlocks();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+// main: ServerAllocatorMain.cpp.

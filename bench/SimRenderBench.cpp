@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/Png.hpp"
-#include "platform/SystemProcess.hpp"
 #include "platform/sim/SimRender.hpp"
 #include "platform/sim/SimWorld.hpp"
 
@@ -55,11 +54,4 @@ BENCHMARK(renderAndEncodePhoneWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// As the server role does at start.
-int main(int argc, char** argv) {
-  corvane::os::keepLargeBlocks();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+// main: ServerAllocatorMain.cpp.

@@ -18,36 +18,25 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.hpp"
 #include "Subprocess.hpp"
 #include "XvfbSession.hpp"
 
 using corvane::testing::Subprocess;
 using corvane::testing::XvfbSession;
-using Clock = std::chrono::steady_clock;
+using corvane::bench::Clock;
+using corvane::bench::median;
+using corvane::bench::msSince;
 
 namespace {
 
 constexpr int WIDTH = 390, HEIGHT = 844;
-
-std::string call(int id, const std::string& tool, const std::string& arguments) {
-  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
-         tool + R"(","arguments":)" + arguments + "}}\n";
-}
 
 // The answer's size when it is a success.
 std::optional<std::size_t> answered(Subprocess& server) {
   const auto line = server.readLine(std::chrono::seconds(60));
   if (!line || line->find("\"isError\":false") == std::string::npos) return std::nullopt;
   return line->size();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? -1 : values[values.size() / 2];
-}
-
-double ms(Clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
 bool onPath(const std::string& program) {
@@ -108,7 +97,7 @@ int main(int argc, char** argv) {
         const auto start = Clock::now();
         int status = 0;
         waitpid(desktop.spawn(command), &status, 0);
-        times.push_back(ms(start));
+        times.push_back(msSince(start));
       }
       peersText[title] += "; " + name + " " + std::to_string(median(times)).substr(0, 6) + " ms";
       peersText[title + name] = std::to_string(median(times));
@@ -122,16 +111,16 @@ int main(int argc, char** argv) {
     Subprocess server({binary}, env);
     int id = 1;
     for (const auto& [title, x] : windows) {
-      server.write(call(id++, "select_window", R"({"app":"Bench )" + std::string(title) + R"("})"));
+      server.write(corvane::bench::toolCall(id++, "select_window", R"({"app":"Bench )" + std::string(title) + R"("})"));
       if (!answered(server)) return 1;
       std::vector<double> times;
       std::size_t bytes = 0;
       for (int i = 0; i < calls; ++i) {
         const auto start = Clock::now();
-        server.write(call(id++, "capture_window", "{}"));
+        server.write(corvane::bench::toolCall(id++, "capture_window", "{}"));
         const auto size = answered(server);
         if (!size) return 1;
-        times.push_back(ms(start));
+        times.push_back(msSince(start));
         bytes = *size;
       }
       const double ours = median(times);

@@ -16,12 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.hpp"
 #include "Subprocess.hpp"
 #include "XvfbSession.hpp"
 
 using corvane::testing::Subprocess;
 using corvane::testing::XvfbSession;
-using Clock = std::chrono::steady_clock;
+using corvane::bench::Clock;
+using corvane::bench::median;
+using corvane::bench::msSince;
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,15 +41,6 @@ long listed(Subprocess& server) {
   long count = 0;
   for (std::size_t at = line->find("bundle_id"); at != std::string::npos; at = line->find("bundle_id", at + 1)) ++count;
   return count;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? -1 : values[values.size() / 2];
-}
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // How many clients the window manager lists.

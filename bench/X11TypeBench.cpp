@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.hpp"
 #include "Subprocess.hpp"
 #include "XvfbSession.hpp"
 
 using corvane::testing::Subprocess;
 using corvane::testing::XvfbSession;
-using Clock = std::chrono::steady_clock;
+using corvane::bench::Clock;
+using corvane::bench::median;
 
 namespace {
 
@@ -32,19 +34,9 @@ std::string benchText() {
   return text.substr(0, CHARACTERS);
 }
 
-std::string call(int id, const std::string& tool, const std::string& arguments) {
-  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
-         tool + R"(","arguments":)" + arguments + "}}\n";
-}
-
 bool answered(Subprocess& server) {
   const auto line = server.readLine(std::chrono::seconds(60));
   return line && line->find("\"isError\":false") != std::string::npos;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? -1 : values[values.size() / 2];
 }
 
 }  // namespace
@@ -69,13 +61,13 @@ int main(int argc, char** argv) {
 
   Subprocess server({binary}, {{"CORVANE_MCP_PLATFORM", "x11"}, {"DISPLAY", desktop.display()}});
   int id = 1;
-  server.write(call(id++, "select_window", R"({"app":"Bench Pad"})"));
+  server.write(corvane::bench::toolCall(id++, "select_window", R"({"app":"Bench Pad"})"));
   if (!answered(server)) return 1;
   const std::string text = benchText();
   std::vector<double> ours;
   for (int i = 0; i < calls; ++i) {
     const auto start = Clock::now();
-    server.write(call(id++, "type_text", R"({"text":")" + text + R"(","per_key_delay_ms":0})"));
+    server.write(corvane::bench::toolCall(id++, "type_text", R"({"text":")" + text + R"(","per_key_delay_ms":0})"));
     if (!answered(server)) return 1;
     ours.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }

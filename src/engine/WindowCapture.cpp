@@ -92,18 +92,16 @@ WindowShot WindowCapture::captureWindow(const WindowEntry& entry,
                     std::to_string(result.status) + ") for the region " + rectText(screenRect) +
                     ". If the window has just been closed or minimized, call list_windows again.");
   }
+  const auto unreadable = [&] {
+    return ToolError(platform.capture().commandName() + " produced " + std::to_string(png->size()) +
+                     " bytes that are not a readable PNG.");
+  };
   // A PNG the backend encoded itself is known to be whole; a command's is proven by decoding.
   std::optional<PixelSize> size = result.encoded ? result.encoded : readPngSize(*png);
-  if (!size) {
-    throw ToolError(platform.capture().commandName() + " produced " + std::to_string(png->size()) +
-                    " bytes that are not a readable PNG.");
-  }
+  if (!size) throw unreadable();
   if (!result.encoded && !fitsLimits(*size, png->size(), limits)) {
     std::optional<RgbImage> image = decodePngRgb(*png);
-    if (!image) {
-      throw ToolError(platform.capture().commandName() + " produced " +
-                      std::to_string(png->size()) + " bytes that are not a readable PNG.");
-    }
+    if (!image) throw unreadable();
     std::optional<SizedPng> sized =
         encodeWithinLimits(image->size.width, image->size.height, image->rgb, limits);
     if (!sized) throw overByteLimit(limits.maxBytes);

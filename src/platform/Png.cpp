@@ -8,6 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/png/BigEndian.hpp"
+
 namespace corvane {
 namespace {
 
@@ -69,10 +71,6 @@ std::optional<RgbImage> decodePngRgb(std::string_view bytes) {
 }
 
 namespace {
-
-void appendBigEndian(std::string& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
-}
 
 // One chunk: length, type, data and the CRC of type and data.
 void appendChunk(std::string& out, const char type[4], std::string_view data) {

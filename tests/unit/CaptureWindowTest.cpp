@@ -92,7 +92,10 @@ class CaptureWindow : public ToolFixture {
     scratch = std::string(pattern) + "/";
     env.set("TMPDIR", scratch);
   }
-  void TearDown() override { fs::remove_all(scratch); }
+  void TearDown() override {
+    engine.reset();  // it may refer to the recording platform, which goes first
+    fs::remove_all(scratch);
+  }
 
   void startOnPhone() {
     start();
@@ -148,8 +151,20 @@ class CaptureWindow : public ToolFixture {
     return names;
   }
 
+  // The phone selected through an engine whose captures pass a recorder; with `asCommand` the
+  // recorder stands for a capture command (the whole image, left to the engine to size).
+  RecordingCapture& startRecorded(bool asCommand = false) {
+    start();
+    recording = std::make_unique<RecordingPlatform>(*desktop);
+    recording->recorder.asCommand = asCommand;
+    engine = std::make_unique<Engine>(*recording, settings, [](std::string_view) {});
+    ok("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
+    return recording->recorder;
+  }
+
   ScopedEnv env;
   std::string scratch;
+  std::unique_ptr<RecordingPlatform> recording;
 };
 
 TEST_F(CaptureWindow, TheWholeWindowAtScaleTwo) {
@@ -175,15 +190,11 @@ TEST_F(CaptureWindow, TheWholeWindowAtScaleTwo) {
 }
 
 TEST_F(CaptureWindow, TheImageIsTheBytesTheCaptureWrote) {
-  start();
-  RecordingPlatform recording(*desktop);
-  engine = std::make_unique<Engine>(recording, settings, [](std::string_view) {});
-  ok("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
+  const RecordingCapture& recorder = startRecorded();
   const Capture shot = capture();
   ASSERT_FALSE(shot.isError) << shot.text;
-  ASSERT_EQ(recording.recorder.written.size(), 1u);
-  EXPECT_TRUE(recording.recorder.written[0] == *shot.png) << "the image was changed on its way";
-  engine.reset();  // it refers to the recording platform, which goes first
+  ASSERT_EQ(recorder.written.size(), 1u);
+  EXPECT_TRUE(recorder.written[0] == *shot.png) << "the image was changed on its way";
 }
 
 // ---- Captures sized for the receiving app ----
@@ -227,11 +238,7 @@ TEST_F(CaptureWindow, AByteLimitScalesDownByStepsUntilThePngFits) {
   for (const bool asCommand : {false, true}) {
     SCOPED_TRACE(asCommand ? "a command's PNG, sized by the engine" : "encoded by the backend");
     settings.captureMaxBytes = 4000;
-    start();
-    RecordingPlatform recording(*desktop);
-    recording.recorder.asCommand = asCommand;
-    engine = std::make_unique<Engine>(recording, settings, [](std::string_view) {});
-    ok("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
+    startRecorded(asCommand);
     const Capture shot = capture();
     ASSERT_FALSE(shot.isError) << shot.text;
     ASSERT_TRUE(shot.png);
@@ -244,18 +251,13 @@ TEST_F(CaptureWindow, AByteLimitScalesDownByStepsUntilThePngFits) {
     const std::string pixels = std::to_string(image->width) + "x" + std::to_string(image->height);
     const std::string scale = text::twoDecimals(image->width / 390.0);
     EXPECT_EQ(shot.text, sentence("390x844", "(0, 0)", "", pixels, scale));
-    engine.reset();
   }
 }
 
 TEST_F(CaptureWindow, ALimitThatCannotBeMetNamesTheSetting) {
   for (const bool asCommand : {false, true}) {
     settings.captureMaxBytes = 100;
-    start();
-    RecordingPlatform recording(*desktop);
-    recording.recorder.asCommand = asCommand;
-    engine = std::make_unique<Engine>(recording, settings, [](std::string_view) {});
-    ok("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
+    startRecorded(asCommand);
     const Capture shot = capture();
     EXPECT_TRUE(shot.isError);
     EXPECT_EQ(shot.text,
@@ -263,22 +265,16 @@ TEST_F(CaptureWindow, ALimitThatCannotBeMetNamesTheSetting) {
               "pixels on its longest side, its PNG is larger. Raise CORVANE_MCP_CAPTURE_MAX_BYTES "
               "in the AI app's entry for this server, or remove it.");
     EXPECT_TRUE(scratchFiles().empty());
-    engine.reset();
   }
 }
 
 TEST_F(CaptureWindow, ACommandsPngWithinTheLimitsIsPassedOnAsWritten) {
   settings.captureMaxEdge = 4000;
-  start();
-  RecordingPlatform recording(*desktop);
-  recording.recorder.asCommand = true;
-  engine = std::make_unique<Engine>(recording, settings, [](std::string_view) {});
-  ok("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
+  const RecordingCapture& recorder = startRecorded(/*asCommand=*/true);
   const Capture shot = capture();
   ASSERT_FALSE(shot.isError) << shot.text;
-  ASSERT_EQ(recording.recorder.written.size(), 1u);
-  EXPECT_TRUE(recording.recorder.written[0] == *shot.png) << "re-encoded without need";
-  engine.reset();
+  ASSERT_EQ(recorder.written.size(), 1u);
+  EXPECT_TRUE(recorder.written[0] == *shot.png) << "re-encoded without need";
 }
 
 struct RegionCase {

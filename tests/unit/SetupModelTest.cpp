@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "AppPlaces.hpp"
+#include "RefusingDesktop.hpp"
 #include "ScratchHome.hpp"
 #include "platform/NoDesktop.hpp"
-#include "platform/PlatformWrapper.hpp"
 #include "platform/sim/SimDesktop.hpp"
 #include "setup/SetupModel.hpp"
 
@@ -168,15 +168,6 @@ TEST_F(SetupModelTest, ConnectAndRemoveKeepTheRowInPlace) {
   EXPECT_EQ(model().rows()[1].status, ClientStatus::notConnected());
   EXPECT_EQ(model().rows()[1].status.label(), "Not connected");
 }
-
-// The simulated desktop behind a pasteboard and a URL handler that refuse, as the X11 backend's do.
-class RefusingDesktop final : public PlatformWrapper, Desktop {
- public:
-  explicit RefusingDesktop(Platform& inner) : PlatformWrapper(inner) {}
-  Desktop& desktop() override { return *this; }
-  bool setPasteboardText(const std::string&) override { return false; }
-  bool openURL(const std::string&) override { return false; }
-};
 
 TEST_F(SetupModelTest, ACopyOrASettingsPaneTheDesktopRefusesIsSaidInRed) {
   RefusingDesktop refusing(desk());

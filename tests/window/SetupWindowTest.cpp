@@ -17,10 +17,10 @@
 #include <memory>
 
 #include "AppPlaces.hpp"
+#include "RefusingDesktop.hpp"
 #include "ScratchHome.hpp"
 #include "clients/AllClients.hpp"
 #include "platform/NoDesktop.hpp"
-#include "platform/PlatformWrapper.hpp"
 #include "platform/sim/SimDesktop.hpp"
 #include "setup/qt/ClampedText.hpp"
 #include "setup/qt/SetupAppDelegate.hpp"
@@ -240,18 +240,9 @@ TEST_F(SetupWindowTest, MessageAppearsOnlyAfterAnActionInItsColour) {
   EXPECT_EQ(rowButton("codex")->text(), "Remove");
 }
 
-// The simulated desktop behind a pasteboard that refuses, as the X11 backend's does.
-class RefusingPasteboard final : public PlatformWrapper, Desktop {
- public:
-  explicit RefusingPasteboard(Platform& inner) : PlatformWrapper(inner) {}
-  Desktop& desktop() override { return *this; }
-  bool setPasteboardText(const std::string&) override { return false; }
-  bool openURL(const std::string&) override { return false; }
-};
-
 TEST_F(SetupWindowTest, CopyFallsBackOnTheToolkitsClipboardWhereTheBackendRefuses) {
   sim::SimDesktop own(scenario, options());
-  RefusingPasteboard refusing(own);
+  RefusingDesktop refusing(own);
   setupui::SetupPlatform platform(refusing);
   QGuiApplication::clipboard()->clear();
   open(false, true, &platform);

@@ -14,6 +14,8 @@
 #include <isa-l/igzip_lib.h>
 #endif
 
+#include "platform/png/BigEndian.hpp"
+
 namespace corvane {
 namespace {
 
@@ -100,10 +102,6 @@ void deflateStrip(PngDeflater deflater, Strip& strip, bool last) {
   if (deflater == PngDeflater::isal) return isalStrip(strip, last);
 #endif
   zlibStrip(strip, last);
-}
-
-void appendBigEndian(std::string& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
 }
 
 }  // namespace

@@ -26,6 +26,12 @@ if ((${#files[@]} == 0)); then
   exit 0
 fi
 
+# The version header CMake writes from project(), written here the same way.
+generated=$(mktemp -d)
+mkdir -p "$generated/base"
+version=$(sed -n 's/^project(CorvaneMCP VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+sed "s/@PROJECT_VERSION@/$version/" src/base/Version.hpp.in >"$generated/base/Version.hpp"
+
 # CLANGXX: the compiler CMake found, when ctest runs this.
 cxx=${CLANGXX:-$(command -v clang++ || command -v clang++-14 || true)}
 if [[ -z $cxx ]]; then
@@ -47,7 +53,7 @@ flags=(
   -U__nonnull
   # What g++ defines on Linux; libstdc++'s headers expect glibc's GNU declarations.
   -D_GNU_SOURCE
-  -I src -I tests/support -DCORVANE_HAS_MACOS=1
+  -I src -I "$generated" -I tests/support -DCORVANE_HAS_MACOS=1
   # What the test build defines for the Mac-only tests.
   -DCORVANE_MAC_CLIENT='"corvane_mac_client"'
 )
@@ -76,7 +82,7 @@ check_target() {
 # The two targets run side by side, each into its own log so that their errors do not interleave.
 targets=(x86_64-apple-macos13 arm64-apple-macos13)
 logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
+trap 'rm -rf "$logs" "$generated"' EXIT
 pids=()
 for target in "${targets[@]}"; do
   check_target "$target" >"$logs/$target" 2>&1 &

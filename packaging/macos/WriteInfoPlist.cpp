@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Version.hpp"
+#include "base/Version.hpp"
 #include "platform/macos/portable/InfoPlist.hpp"
 
 int main() {

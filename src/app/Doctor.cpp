@@ -3,7 +3,7 @@
 #include <iostream>
 #include <optional>
 
-#include "app/Version.hpp"
+#include "base/Version.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Permissions.hpp"
 #include "json/Json.hpp"

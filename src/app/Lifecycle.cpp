@@ -9,9 +9,9 @@
 #include <mutex>
 #include <thread>
 
-#include "app/Version.hpp"
+#include "base/Version.hpp"
 #include "keys/Config.hpp"
-#include "mcp/Log.hpp"
+#include "base/Log.hpp"
 #include "platform/Platform.hpp"
 #include "platform/SystemProcess.hpp"
 

@@ -1,6 +1,6 @@
 #include "app/Usage.hpp"
 
-#include "app/Version.hpp"
+#include "base/Version.hpp"
 
 namespace corvane {
 

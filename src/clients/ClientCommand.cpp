@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/Version.hpp"
+#include "base/Version.hpp"
 #include "clients/AllClients.hpp"
 #include "clients/InstallLocation.hpp"
 

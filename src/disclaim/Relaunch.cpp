@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "base/ExecutablePath.hpp"
-#include "mcp/Log.hpp"
+#include "base/Log.hpp"
 #include "platform/Platform.hpp"
 #include "platform/SystemProcess.hpp"
 

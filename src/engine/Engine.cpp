@@ -1,6 +1,6 @@
 #include "engine/Engine.hpp"
 
-#include "mcp/Log.hpp"
+#include "base/Log.hpp"
 
 namespace corvane {
 

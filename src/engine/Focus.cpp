@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "engine/Focus.hpp"
-#include "mcp/Tool.hpp"
+#include "base/ToolError.hpp"
 
 namespace corvane {
 namespace {

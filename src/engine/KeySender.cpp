@@ -1,6 +1,6 @@
 #include "engine/KeySender.hpp"
 #include "keys/Keys.hpp"
-#include "mcp/Tool.hpp"
+#include "base/ToolError.hpp"
 
 namespace corvane {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "keys/Keys.hpp"
-#include "mcp/Tool.hpp"
+#include "base/ToolError.hpp"
 #include "text/Unicode.hpp"
 
 namespace corvane {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "keys/Config.hpp"
-#include "mcp/Tool.hpp"
+#include "base/ToolError.hpp"
 
 namespace corvane {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "keys/PyRepr.hpp"
-#include "mcp/Tool.hpp"
+#include "base/ToolError.hpp"
 #include "text/Unicode.hpp"
 
 namespace corvane {

@@ -1,7 +1,7 @@
 // Choosing the window that input goes to, and obtaining it at the start of every input tool.
 
 #include "engine/Engine.hpp"
-#include "mcp/Tool.hpp"
+#include "base/ToolError.hpp"
 #include "text/Unicode.hpp"
 
 namespace corvane {

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "base/RandomUuid.hpp"
-#include "mcp/Tool.hpp"
+#include "base/ToolError.hpp"
 
 namespace corvane {
 namespace {

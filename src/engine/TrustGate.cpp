@@ -1,7 +1,7 @@
 #include "engine/TrustGate.hpp"
 
 #include "engine/Permissions.hpp"
-#include "mcp/Tool.hpp"
+#include "base/ToolError.hpp"
 
 namespace corvane {
 

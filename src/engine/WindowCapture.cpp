@@ -6,7 +6,7 @@
 #include "engine/Permissions.hpp"
 #include "engine/ShotFile.hpp"
 #include "keys/Config.hpp"
-#include "mcp/Tool.hpp"
+#include "base/ToolError.hpp"
 #include "platform/CaptureArea.hpp"
 #include "platform/CaptureSizing.hpp"
 #include "platform/Png.hpp"

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "engine/WindowTable.hpp"
-#include "mcp/Tool.hpp"
+#include "base/ToolError.hpp"
 #include "text/Unicode.hpp"
 
 namespace corvane {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mcp/Tool.hpp"
+#include "base/ToolError.hpp"
 #include "text/Scalars.hpp"
 #include "text/Unicode.hpp"
 

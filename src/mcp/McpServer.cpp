@@ -4,7 +4,7 @@
 
 #include "base/WriteAll.hpp"
 #include "mcp/LineReader.hpp"
-#include "mcp/Log.hpp"
+#include "base/Log.hpp"
 #include "text/Unicode.hpp"
 
 namespace corvane {

@@ -5,26 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/ToolError.hpp"
 #include "json/Json.hpp"
 
 namespace corvane {
-
-// A failure meant for the AI app: its message becomes the only text of the error result.
-// The message is kept whole apart from what(), a C string that would end at a NUL that came
-// in with the caller's text.
-class ToolError : public std::runtime_error {
- public:
-  explicit ToolError(const std::string& message) : std::runtime_error(message), message_(message) {}
-  const std::string& message() const { return message_; }
-
- private:
-  std::string message_;
-};
 
 // The arguments of one tools/call. An argument is absent when its name is missing or its
 // value is null; accessors treat the two alike. Failing accessors throw ToolError.

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/Version.hpp"
+#include "base/Version.hpp"
 #include "base/ExecutablePath.hpp"
 #include "base/FileKind.hpp"
 #include "setup/SetupModule.hpp"

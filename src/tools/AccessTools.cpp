@@ -1,7 +1,7 @@
 #include "tools/AccessTools.hpp"
 
 #include "engine/Permissions.hpp"
-#include "mcp/Log.hpp"
+#include "base/Log.hpp"
 #include "mcp/Schema.hpp"
 
 namespace corvane {

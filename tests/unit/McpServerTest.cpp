@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "base/WriteAll.hpp"
-#include "mcp/Log.hpp"
+#include "base/Log.hpp"
 #include "mcp/McpServer.hpp"
 
 namespace corvane {

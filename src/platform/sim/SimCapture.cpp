@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "base/CaptureFileWrite.hpp"
-#include "mcp/Log.hpp"
+#include "base/Log.hpp"
 #include "platform/CaptureArea.hpp"
 #include "platform/CaptureSizing.hpp"
 #include "platform/SystemProcess.hpp"

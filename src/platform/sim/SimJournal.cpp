@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "base/WriteAll.hpp"
-#include "mcp/Log.hpp"
+#include "base/Log.hpp"
 
 namespace corvane::sim {
 

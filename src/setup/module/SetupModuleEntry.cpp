@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Version.hpp"
+#include "base/Version.hpp"
 #include "base/ExecutablePath.hpp"
 #include "setup/SetupModule.hpp"
 #include "setup/qt/DisplayCheck.hpp"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Version.hpp"
+#include "base/Version.hpp"
 #include "setup/qt/ClampedText.hpp"
 #include "setup/qt/SetupStyle.hpp"
 #include "setup/qt/Symbols.hpp"

@@ -1,4 +1,4 @@
-#include "mcp/Log.hpp"
+#include "base/Log.hpp"
 
 #include <chrono>
 #include <cstdio>

@@ -32,7 +32,7 @@ struct PhoneServer {
   MCPServer server{"corvane-mcp", "bench", ""};
 
   PhoneServer() {
-    registerTools(server, [this]() -> Engine& { return engine; });
+    registerTools(server, engine);
     call("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
   }
 

@@ -25,7 +25,7 @@ struct PhoneServer {
   corvane::MCPServer server{"corvane-mcp", "bench", ""};
 
   PhoneServer() {
-    corvane::registerTools(server, [this]() -> corvane::Engine& { return engine; });
+    corvane::registerTools(server, engine);
     call("list_windows", JSON::object());
     call("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
   }

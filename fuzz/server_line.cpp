@@ -86,19 +86,14 @@ class BudgetedDesktop final : public PlatformWrapper, Events {
 };
 
 struct Session {
-  // The server and its tool catalogue are built once; only what the tools act on is renewed.
-  MCPServer server{"corvane-mcp", "fuzz", "Use the tools."};
+  // Renewed for every input, so that no state carries over from one to the next.
   std::unique_ptr<sim::SimDesktop> desktop;
   std::unique_ptr<BudgetedDesktop> budgeted;
   std::unique_ptr<Engine> engine;
-
-  Session() {
-    registerTools(server, [this]() -> Engine& { return *engine; });
-    // The output is a memory file: it never closes, so this would be a bug in the harness.
-    server.onOutputClosed = [] { violated("output closed", ""); };
-  }
+  std::unique_ptr<MCPServer> server;
 
   void reset() {
+    server.reset();  // its tools refer to the engine
     engine.reset();  // it refers to the desktop
     budgeted.reset();
     desktop = std::make_unique<sim::SimDesktop>(sim::demoScenario());
@@ -108,6 +103,10 @@ struct Session {
     settings.defaultApp = "Corvane";
     settings.defaultWindow = "iPhone";
     engine = std::make_unique<Engine>(*budgeted, settings, [](std::string_view) {});
+    server = std::make_unique<MCPServer>("corvane-mcp", "fuzz", "Use the tools.");
+    registerTools(*server, *engine);
+    // The output is a memory file: it never closes, so this would be a bug in the harness.
+    server->onOutputClosed = [] { violated("output closed", ""); };
   }
 };
 
@@ -121,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int out = memoryFile("fuzz-out");
   if (!writeAll(in, std::string_view(reinterpret_cast<const char*>(data), size))) std::abort();
   ::lseek(in, 0, SEEK_SET);
-  session.server.run(in, out);
+  session.server->run(in, out);
   const std::string written = readBack(out);
   ::close(in);
   ::close(out);

@@ -1,7 +1,11 @@
-// Entry point: builds the server and its tools, then hands control to the role the command
-// line asks for. Every path ends the process with an exit status.
+// Entry point and the one place objects are built: it picks the role from the command line,
+// makes the platform, builds the engine over it and hands them to the role. Every path ends the
+// process with an exit status.
+
+#include <unistd.h>
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -10,14 +14,15 @@
 #include "app/Lifecycle.hpp"
 #include "app/Role.hpp"
 #include "app/Usage.hpp"
-#include "base/Version.hpp"
+#include "base/Environment.hpp"
 #include "base/ExecutablePath.hpp"
+#include "base/Log.hpp"
+#include "base/Version.hpp"
 #include "clients/ClientCommand.hpp"
 #include "disclaim/Relaunch.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Permissions.hpp"
 #include "keys/Config.hpp"
-#include "base/Log.hpp"
 #include "mcp/McpServer.hpp"
 #include "platform/PlatformFactory.hpp"
 #include "platform/SystemProcess.hpp"
@@ -29,10 +34,6 @@ using namespace corvane;
 int main(int argc, char** argv) {
   blockTerminationSignals();
   rememberProgramArgument(argc > 0 ? argv[0] : "");
-  static MCPServer server{std::string(serverName), std::string(serverVersion),
-                          std::string(instructions)};
-  registerTools(server);
-  const std::string usage = buildUsage(clientIds());
   const std::vector<std::string> args(argv, argv + argc);
 
   const EarlyRole early = chooseEarlyRole(args);
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
       std::printf("%.*s\n", static_cast<int>(serverVersion.size()), serverVersion.data());
       return 0;
     case EarlyRole::printHelp:
-      std::printf("%s\n", usage.c_str());
+      std::printf("%s\n", buildUsage(clientIds()).c_str());
       return 0;
     case EarlyRole::clientCommand:
       return runClientCommand(args);
@@ -50,28 +51,43 @@ int main(int argc, char** argv) {
       break;
   }
 
-  // The desktop backend is chosen once, for the rest of the process; a bad choice stops here.
+  // The environment is read once; the settings and the desktop backend come from it and stay
+  // for the rest of the process. A bad backend choice stops here.
+  const Environment env = environmentSnapshot();
+  const Settings settings = readSettings(env);
+  std::unique_ptr<Platform> platform;
   try {
-    setProcessPlatform(makePlatform(Config::env(), argc > 0 ? argv[0] : "corvane-mcp"));
+    platform = makePlatform(env, argc > 0 ? argv[0] : "corvane-mcp");
   } catch (const PlatformStartupError& e) {
     log(e.what());
     return 2;
   }
+  if (const auto status =
+          relaunchDisclaimedIfNeeded(args, env, platform->processIdentity(), executablePath())) {
+    // The copy ran as the server; its forwarding thread still waits for signals, so nothing
+    // here is torn down.
+    std::fflush(nullptr);
+    _exit(*status);
+  }
   // Logged after the relaunch, so that a relaunched server names its desktop once, from the copy.
-  relaunchDisclaimedIfNeeded(args);
-  log(processPlatform().description());
+  log(platform->description());
+  Engine engine(*platform, settings, [](std::string_view line) { corvane::log(line); });
 
   switch (chooseLateRole(args, launchedAsApp())) {
     case LateRole::doctor:
       unblockTerminationSignals();
-      return doctor();
+      return doctor(engine, std::cout);
     case LateRole::setupWindow:
       unblockTerminationSignals();
-      return runSetupWindow(argc, argv);
+      return runSetupWindow(argc, argv, *platform);
     case LateRole::server:
-      os::keepLargeBlocks();
-      // The one thing the server leaves behind in another app: the mirror's mouse mode.
-      setShutdownRestore([] { Engine::shared().chordLeave(); });
-      runServerRole(server, responsibleLogName(responsibleApp(processPlatform())));
+      break;
   }
+  os::keepLargeBlocks();
+  MCPServer server{std::string(serverName), std::string(serverVersion), std::string(instructions)};
+  registerTools(server, engine);
+  // The one thing the server leaves behind in another app: the mirror's mouse mode.
+  const ServerRole role{server, *platform, settings, responsibleLogName(responsibleApp(*platform)),
+                        [&engine] { engine.chordLeave(); }};
+  runServerRole(role);
 }

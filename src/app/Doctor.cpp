@@ -1,6 +1,6 @@
 #include "app/Doctor.hpp"
 
-#include <iostream>
+#include <ostream>
 #include <optional>
 
 #include "base/Version.hpp"
@@ -50,7 +50,8 @@ void line(std::ostream& out, const std::string& text) { out << text << '\n'; }
 }  // namespace
 
 int doctor(Platform& platform, const WindowListing& listWindows, std::ostream& out) {
-  const JSON report = trustReport(platform);
+  // Only the grant's holder is read from the report; the activate setting is not shown.
+  const JSON report = trustReport(platform, true);
   const JSON holder = report.find("grant_applies_to") ? *report.find("grant_applies_to") : JSON();
   const bool trusted = platform.accessibility().isTrusted();
 
@@ -95,15 +96,15 @@ int doctor(Platform& platform, const WindowListing& listWindows, std::ostream& o
   return 1;
 }
 
-int doctor() {
-  const WindowListing engineListing = [] {
+int doctor(Engine& engine, std::ostream& out) {
+  const WindowListing engineListing = [&engine] {
     std::vector<DoctorWindow> rows;
-    for (const ListedWindow& listed : Engine::shared().scan("")) {
+    for (const ListedWindow& listed : engine.scan("")) {
       rows.push_back({listed.id, listed.entry->app, listed.entry->title});
     }
     return rows;
   };
-  return doctor(processPlatform(), engineListing, std::cout);
+  return doctor(engine.platform(), engineListing, out);
 }
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.hpp"
 #include "platform/Platform.hpp"
 
 namespace corvane {
@@ -24,8 +25,8 @@ using WindowListing = std::function<std::vector<DoctorWindow>()>;
 // goes through the platform clock). `listWindows` runs only when the grant is in place.
 int doctor(Platform& platform, const WindowListing& listWindows, std::ostream& out);
 
-// The report for this process on standard output, listing windows through the process's engine
-// (so the ids are the ones the server would issue).
-int doctor();
+// The report on `engine`'s desktop, listing windows through the engine (so the ids are the ones
+// the server would issue).
+int doctor(Engine& engine, std::ostream& out);
 
 }  // namespace corvane

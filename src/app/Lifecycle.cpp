@@ -18,16 +18,10 @@
 namespace corvane {
 namespace {
 
-std::function<void()>& restoreStep() {
-  static std::function<void()> step;
-  return step;
-}
+// What shutdown works on, set once by runServerRole before any signal is taken.
+const ServerRole* runningRole = nullptr;
 
-}  // namespace
-
-void setShutdownRestore(std::function<void()> restore) { restoreStep() = std::move(restore); }
-
-void shutdown(MCPServer& server, int status) {
+[[noreturn]] void shutdown(MCPServer& server, int status) {
   // The first caller ends the process; a second one (the main thread finding the loop stopped
   // by the signal thread) waits for that, as every signal is blocked in every thread.
   static std::atomic<bool> started{false};
@@ -36,30 +30,23 @@ void shutdown(MCPServer& server, int status) {
   }
   // No line starts from here on, and the pauses of a running call end at once, so the call
   // stops early, lets go of what it pressed and is answered before the lock comes free.
-  Clock& clock = processPlatform().clock();
+  Platform& platform = runningRole->platform;
+  Clock& clock = platform.clock();
   server.beginShutdown();
   clock.interrupt();
   std::unique_lock<std::mutex> held = server.stop();
   held.release();  // never given back: the process ends while holding it
   clock.resume();  // the restore step paces its own events
-  if (restoreStep()) restoreStep()();
+  if (runningRole->restore) runningRole->restore();
   // Whatever is still down stays down on a desktop after we are gone.
-  processPlatform().events().releaseEverything();
+  platform.events().releaseEverything();
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(status);
 }
 
-void blockTerminationSignals() {
-  const sigset_t set = os::terminationSignals();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-void unblockTerminationSignals() {
-  const sigset_t set = os::terminationSignals();
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-}
-
+// Ignores SIGPIPE and hands the termination signals to a dedicated thread that shuts down; they
+// are blocked in every thread by then (blockTerminationSignals).
 void installShutdownSignals(MCPServer& server) {
   signal(SIGPIPE, SIG_IGN);
   // Blocked signals no longer end the process; the waiting thread picks them up instead.
@@ -73,11 +60,26 @@ void installShutdownSignals(MCPServer& server) {
   }).detach();
 }
 
-void runServerRole(MCPServer& server, const std::string& responsible) {
+}  // namespace
+
+void blockTerminationSignals() {
+  const sigset_t set = os::terminationSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void unblockTerminationSignals() {
+  const sigset_t set = os::terminationSignals();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void runServerRole(const ServerRole& role) {
+  runningRole = &role;
+  MCPServer& server = role.server;
   installShutdownSignals(server);
-  log("starting v" + std::string(serverVersion) + "; default_app='" + Config::defaultApp() +
-      "' activate=" + (Config::activate() ? "True" : "False") + " responsible=" + responsible);
-  for (const std::string& line : Config::settings().refused) log(line);
+  log("starting v" + std::string(serverVersion) + "; default_app='" + role.settings.defaultApp +
+      "' activate=" + (role.settings.activate ? "True" : "False") +
+      " responsible=" + role.responsible);
+  for (const std::string& line : role.settings.refused) log(line);
   switch (server.run()) {
     case MCPServer::StopReason::inputEnded: log("stdin closed; exiting"); break;
     case MCPServer::StopReason::outputClosed: log("stdout closed; exiting"); break;

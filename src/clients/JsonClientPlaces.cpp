@@ -1,9 +1,15 @@
 #include "clients/JsonClientPlaces.hpp"
 
-#include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 namespace corvane {
 namespace {
+
+// The ids come from the program's own table of apps; another is a programming error.
+[[noreturn]] void unknownApp(std::string_view id) {
+  throw std::logic_error("no configuration places for the AI app '" + std::string(id) + "'");
+}
 
 struct Places {
   const char* configPath;
@@ -25,7 +31,7 @@ Places macOSPlaces(std::string_view id) {
     return {".codeium/windsurf/mcp_config.json",
             {"/Applications/Windsurf.app", ".codeium/windsurf"},
             {}};
-  std::abort();
+  unknownApp(id);
 }
 
 // Linux packages put the apps under /opt or /usr/share, or only a launcher on PATH (AppImage,
@@ -41,7 +47,7 @@ Places linuxPlaces(std::string_view id) {
     return {".codeium/windsurf/mcp_config.json",
             {".codeium/windsurf", "/usr/share/windsurf"},
             {"windsurf"}};
-  std::abort();
+  unknownApp(id);
 }
 
 }  // namespace

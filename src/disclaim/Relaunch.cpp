@@ -10,9 +10,7 @@
 #include <cstring>
 #include <thread>
 
-#include "base/ExecutablePath.hpp"
 #include "base/Log.hpp"
-#include "platform/Platform.hpp"
 #include "platform/SystemProcess.hpp"
 
 namespace corvane {
@@ -59,14 +57,15 @@ std::vector<std::string> copyEnvironment(const Environment& env) {
   return out;
 }
 
-void relaunchDisclaimedIfNeeded(const std::vector<std::string>& argv, const Environment& env,
-                                ProcessIdentity& identity, const std::string& program) {
+std::optional<int> relaunchDisclaimedIfNeeded(const std::vector<std::string>& argv,
+                                              const Environment& env, ProcessIdentity& identity,
+                                              const std::string& program) {
   switch (decideRelaunch(env, identity)) {
     case RelaunchDecision::stayInPlace:
-      return;
+      return std::nullopt;
     case RelaunchDecision::cannotDisclaim:
       log("cannot disclaim responsibility on this macOS; permissions apply to the launching app");
-      return;
+      return std::nullopt;
     case RelaunchDecision::relaunch:
       break;
   }
@@ -91,7 +90,7 @@ void relaunchDisclaimedIfNeeded(const std::vector<std::string>& argv, const Envi
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     log(std::string("disclaimed relaunch failed (") + std::strerror(spawned.error) +
         "); continuing in-process");
-    return;
+    return std::nullopt;
   }
 
   // From here on this process only forwards and waits; it never touches the streams.
@@ -104,16 +103,7 @@ void relaunchDisclaimedIfNeeded(const std::vector<std::string>& argv, const Envi
     }
   }).detach();
 
-  const int status = waitForCopy(copy);
-  std::fflush(nullptr);
-  // _exit: the forwarder thread is still blocked in sigwait, and nothing of this process needs
-  // tearing down.
-  _exit(status);
-}
-
-void relaunchDisclaimedIfNeeded(const std::vector<std::string>& argv) {
-  relaunchDisclaimedIfNeeded(argv, environmentSnapshot(), processPlatform().processIdentity(),
-                             executablePath());
+  return waitForCopy(copy);
 }
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 // SIGTERM, SIGINT and SIGHUP on to it, and exits with its status. The copy finds
 // CORVANE_MCP_DISCLAIMED in its environment and goes on in place.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,14 +30,13 @@ RelaunchDecision decideRelaunch(const Environment& env, ProcessIdentity& identit
 // "CORVANE_MCP_DISCLAIMED=1".
 std::vector<std::string> copyEnvironment(const Environment& env);
 
-// Returns when no relaunch takes place or the spawn failed (logged; the process goes on in
+// Returns none when no relaunch takes place or the spawn failed (logged; the process goes on in
 // place). Otherwise runs `program` with `argv` as the disclaimed copy, forwards termination
-// signals to it from a dedicated thread, and ends this process with the copy's exit status, or
-// 128 + n when signal n ended it. Must run before any other thread is started.
-void relaunchDisclaimedIfNeeded(const std::vector<std::string>& argv, const Environment& env,
-                                ProcessIdentity& identity, const std::string& program);
-
-// The same for this process: its environment now, its platform, its own executable.
-void relaunchDisclaimedIfNeeded(const std::vector<std::string>& argv);
+// signals to it from a dedicated thread, waits for it and returns the status this process must
+// end with at once: the copy's exit status, or 128 + n when signal n ended it. Must run before
+// any other thread is started.
+std::optional<int> relaunchDisclaimedIfNeeded(const std::vector<std::string>& argv,
+                                              const Environment& env, ProcessIdentity& identity,
+                                              const std::string& program);
 
 }  // namespace corvane

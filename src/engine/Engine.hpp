@@ -1,7 +1,7 @@
 #pragma once
 // The window engine: which windows exist and under which ids, which one the AI app chose, how
-// it is focused and how keys reach it. One per process (Engine::shared()); tests build their own
-// on a simulated desktop.
+// it is focused and how keys reach it. main builds the process's one over its platform; tests
+// build their own on a simulated desktop.
 //
 // A small front over parts with one concern each: the window table (WindowTable.hpp), focusing
 // (Focus.hpp), the key sender (KeySender.hpp), the trust gate (TrustGate.hpp), the mouse mode
@@ -42,9 +42,6 @@ class Engine {
   Engine(Platform& platform, Settings settings, LogSink log);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
-
-  // The process's engine, built on first use on processPlatform() and Config's settings.
-  static Engine& shared();
 
   Platform& platform() { return context_.platform(); }
   const Settings& settings() const { return context_.settings(); }

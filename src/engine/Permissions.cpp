@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "keys/Config.hpp"
 #include "base/ToolError.hpp"
 
 namespace corvane {
@@ -108,12 +107,12 @@ JSON trustReport(const TrustFacts& facts) {
   return report;
 }
 
-JSON trustReport(Platform& platform) {
+JSON trustReport(Platform& platform, bool activateBeforeInput) {
   TrustFacts facts;
   facts.responsible = responsibleApp(platform);
   facts.trusted = platform.accessibility().isTrusted();
   facts.screenRecording = platform.capture().screenCaptureGranted();
-  facts.activateBeforeInput = Config::activate();
+  facts.activateBeforeInput = activateBeforeInput;
   if (!facts.trusted) facts.missing = platform.accessibility().missingCapability();
   return trustReport(facts);
 }
@@ -129,7 +128,7 @@ void requireTrust(Platform& platform, bool& prompted, TrustPrompt prompt) {
     platform.clock().sleep(PROMPT_SETTLE);
     if (accessibility.isTrusted()) return;
   }
-  const JSON report = trustReport(platform);
+  const JSON report = trustReport(platform, true);  // only its problem and next step are read
   // The grant may have arrived while the report was being read; then there is nothing to fail.
   if (const JSON* trusted = report.find("trusted"); trusted && trusted->isBool() && trusted->asBool()) {
     return;

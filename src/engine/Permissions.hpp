@@ -37,8 +37,8 @@ struct TrustFacts {
 // The report from given facts: "trusted", "grant_applies_to", "activate_before_input",
 // "screen_recording", "screen_recording_next_step", "next_step", and "problem" when not trusted.
 JSON trustReport(const TrustFacts& facts);
-// The report for this process now (the activate setting comes from the environment settings).
-JSON trustReport(Platform& platform);
+// The report for this process now; `activateBeforeInput` is the setting's value.
+JSON trustReport(Platform& platform, bool activateBeforeInput);
 
 // The name the report texts use for the responsible process: its name, or "this process".
 std::string grantHolderName(const JSON& responsible);

@@ -75,18 +75,4 @@ Settings readSettings(const Environment& env) {
   return s;
 }
 
-const Environment& Config::env() {
-  static const Environment snapshot = environmentSnapshot();
-  return snapshot;
-}
-
-const Settings& Config::settings() {
-  static const Settings values = readSettings(env());
-  return values;
-}
-
-std::string Config::str(std::string_view name, std::string_view fallback) {
-  return textSetting(env(), name, fallback);
-}
-
 }  // namespace corvane

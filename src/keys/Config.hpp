@@ -1,6 +1,7 @@
 #pragma once
-// The settings, read from the environment once and fixed for the life of the process. Every
-// other module reads settings here and never looks at the environment itself.
+// The settings: main reads them once from the environment snapshot it takes at start-up, and they
+// stay fixed for the life of the process. Nothing else reads a setting's variable; the few other
+// variables the program needs (HOME, PATH, TMPDIR, DISPLAY) are read through base/Environment.
 
 #include <cstdint>
 #include <string>
@@ -36,24 +37,5 @@ inline constexpr std::uint64_t CAPTURE_MAX_BYTES_LIMIT = std::uint64_t{1} << 30;
 
 // Computes every setting from an environment snapshot (pure; used by Config and by tests).
 Settings readSettings(const Environment& env);
-
-// Process-wide settings: the snapshot is taken at the first read, thread-safely, and kept.
-class Config {
- public:
-  static const Environment& env();
-  static const Settings& settings();
-  // The variable's value (present but empty counts), or `fallback`; trimmed of white space and
-  // line breaks.
-  static std::string str(std::string_view name, std::string_view fallback);
-
-  static const std::string& defaultApp() { return settings().defaultApp; }
-  static const std::string& defaultWindow() { return settings().defaultWindow; }
-  static bool activate() { return settings().activate; }
-  static double keyDelay() { return settings().keyDelay; }
-  static double focusTimeout() { return settings().focusTimeout; }
-  static double focusSettle() { return settings().focusSettle; }
-  static const std::string& activateChord() { return settings().activateChord; }
-  static const std::vector<std::string>& chordApps() { return settings().chordApps; }
-};
 
 }  // namespace corvane

@@ -7,6 +7,16 @@
 #include "text/Unicode.hpp"
 
 namespace corvane {
+
+ToolResult::ToolResult(const JSON& value) {
+  if (value.isString()) {
+    text_ = value.asString();
+    return;
+  }
+  auto text = writeJSON(value, WriteMode::prettySorted);
+  text_ = text ? std::move(*text) : "null";  // a value JSON cannot write (NaN)
+}
+
 namespace {
 
 ToolError argumentError(std::string_view name, std::string_view what) {

@@ -135,12 +135,13 @@ JSON toolResult(JSON content, bool isError) {
   return JSON::object({{"content", std::move(content)}, {"isError", isError}});
 }
 
-JSON successResult(JSON value) {
-  if (value.isString()) return toolResult(JSON::array({textItem(value.asString())}), false);
-  if (const JSON* items = value.find("_content"); items && items->isArray())
-    return toolResult(*items, false);
-  auto text = writeJSON(value, WriteMode::prettySorted);
-  return toolResult(JSON::array({textItem(text ? std::move(*text) : "null")}), false);
+JSON successResult(const ToolResult& answer) {
+  JSON::Array items{textItem(answer.text())};
+  if (const auto& image = answer.image()) {
+    items.push_back(JSON::object(
+        {{"type", "image"}, {"mimeType", image->mimeType}, {"data", image->base64}}));
+  }
+  return toolResult(JSON(std::move(items)), false);
 }
 
 }  // namespace

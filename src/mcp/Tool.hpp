@@ -37,11 +37,35 @@ class Args {
   JSON::Object raw_;
 };
 
+// An image that goes back with a tool's text, its bytes already in Base64.
+struct ToolImage {
+  std::string mimeType;
+  std::string base64;
+};
+
+// What a tool answers: a text, or a text and an image. A JSON value that is not a string is
+// answered as its text, pretty-printed with sorted keys.
+class ToolResult {
+ public:
+  ToolResult(std::string text) : text_(std::move(text)) {}
+  ToolResult(const char* text) : text_(text) {}
+  ToolResult(const JSON& value);
+  ToolResult(std::string text, ToolImage image)
+      : text_(std::move(text)), image_(std::move(image)) {}
+
+  const std::string& text() const { return text_; }
+  const std::optional<ToolImage>& image() const { return image_; }
+
+ private:
+  std::string text_;
+  std::optional<ToolImage> image_;
+};
+
 struct Tool {
   std::string name;
   std::string description;
   JSON inputSchema;
-  std::function<JSON(const Args&)> handler;
+  std::function<ToolResult(const Args&)> handler;
 };
 
 // Message texts shared by the accessors and by tools that validate arguments themselves.

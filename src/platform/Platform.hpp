@@ -42,10 +42,4 @@ class Platform {
   virtual std::uint64_t desktopGeneration() const { return 0; }
 };
 
-// The process's platform. Until start-up installs one it is a desktop-less platform whose
-// missingDesktop() says that no backend was chosen.
-Platform& processPlatform();
-// Installs the process's platform; called once by start-up, before any other thread runs.
-void setProcessPlatform(std::unique_ptr<Platform> platform);
-
 }  // namespace corvane

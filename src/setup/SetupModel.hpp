@@ -32,9 +32,6 @@ class SetupModel {
   static constexpr const char* ACCESSIBILITY_SETTINGS_URL =
       "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
 
-  // On the process's platform. Inline, so that the window's module, which is handed its
-  // platform, does not need the process-wide one.
-  SetupModel() : SetupModel(processPlatform()) {}
   // `platform` must outlive the model.
   explicit SetupModel(Platform& platform);
 

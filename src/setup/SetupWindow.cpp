@@ -47,7 +47,7 @@ std::string notLoadable(const std::string& path) {
 
 }  // namespace
 
-int runSetupWindow(int argc, char** argv) {
+int runSetupWindow(int argc, char** argv, Platform& platform) {
   const std::string path = setupModulePath();
   if (const std::string why = notLoadable(path); !why.empty()) {
     cannotLoad(why);
@@ -67,7 +67,7 @@ int runSetupWindow(int argc, char** argv) {
     return 1;
   }
   const SetupModuleCall call{sizeof(SetupModuleCall), serverVersion.data(), argc, argv,
-                             &processPlatform()};
+                             &platform};
   return entry(&call);
 }
 

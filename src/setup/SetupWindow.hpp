@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/Platform.hpp"
+
 namespace corvane {
 
 // The setup window's module: corvane-setup.so in the executable's folder.
@@ -9,7 +11,7 @@ std::string setupModulePath();
 
 // Loads the module and runs the setup window's event loop; returns the exit status. A module
 // that is missing or cannot be loaded, or anything but a regular file at its place (checked
-// without blocking), is one line on standard error and status 1.
-int runSetupWindow(int argc, char** argv);
+// without blocking), is one line on standard error and status 1. The window works on `platform`.
+int runSetupWindow(int argc, char** argv, Platform& platform);
 
 }  // namespace corvane

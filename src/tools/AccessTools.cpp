@@ -23,7 +23,7 @@ constexpr const char* CHECK_ACCESS_DESCRIPTION =
     "a missing capability rather than a broken setup.";
 
 // A missing grant is reported, never thrown: this is the tool to call when others fail.
-JSON checkAccess(Platform& platform, const Args& args) {
+ToolResult checkAccess(Platform& platform, const Settings& settings, const Args& args) {
   const bool prompt = args.boolean("prompt", false);
   if (prompt) {
     // Asked for explicitly, so it asks every time, unlike the gate of the other tools.
@@ -36,7 +36,7 @@ JSON checkAccess(Platform& platform, const Args& args) {
       platform.clock().sleep(PROMPT_SETTLE);
     }
   }
-  JSON report = trustReport(platform);
+  JSON report = trustReport(platform, settings.activate);
   report.set("prompted", prompt);
   // On a server without a desktop the System Settings steps cannot help; say what is missing.
   if (const auto missing = platform.missingDesktop()) report.set("missing_desktop", *missing);
@@ -50,11 +50,11 @@ JSON checkAccess(Platform& platform, const Args& args) {
 
 }  // namespace
 
-void registerAccessTools(MCPServer& server, PlatformAccess platform) {
+void registerAccessTools(MCPServer& server, Platform& platform, const Settings& settings) {
   server.registerTool(
       {"check_access", CHECK_ACCESS_DESCRIPTION,
        schema(JSON::object({{"prompt", property("boolean", titleFor("prompt"), JSON(false))}})),
-       [platform = std::move(platform)](const Args& args) { return checkAccess(platform(), args); }});
+       [&platform, &settings](const Args& args) { return checkAccess(platform, settings, args); }});
 }
 
 }  // namespace corvane

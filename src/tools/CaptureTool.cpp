@@ -90,7 +90,7 @@ std::string captureSentence(const WindowShot& shot, bool regionGiven, const std:
   return sentence;
 }
 
-JSON captureWindow(Engine& engine, const Args& args) {
+ToolResult captureWindow(Engine& engine, const Args& args) {
   const std::optional<Rect> region = readRegion(args);
   const PointerCommand command = beginPointerCommand(engine);
   const WindowEntry& window = *command.window;
@@ -101,23 +101,17 @@ JSON captureWindow(Engine& engine, const Args& args) {
   engine.log("capture_window " + window.app + " " + std::to_string(shot.pixelWidth) + "x" +
              std::to_string(shot.pixelHeight) + " scale=" + text::shortestFloat(shot.scale) +
              " bytes=" + std::to_string(shot.png.size()));
-  return JSON::object({{"_content",
-                        JSON::array({
-                            JSON::object({{"type", "text"}, {"text", text}}),
-                            JSON::object({{"type", "image"},
-                                          {"mimeType", "image/png"},
-                                          {"data", text::base64Encode(shot.png)}}),
-                        })}});
+  return ToolResult(text, ToolImage{"image/png", text::base64Encode(shot.png)});
 }
 
 }  // namespace
 
-Tool captureWindowTool(EngineAccess engine) {
+Tool captureWindowTool(Engine& engine) {
   return Tool{
       "capture_window",
       DESCRIPTION,
       schema(JSON::object({{"region", regionSchema()}})),
-      [engine](const Args& args) -> JSON { return captureWindow(engine(), args); },
+      [&engine](const Args& args) -> ToolResult { return captureWindow(engine, args); },
   };
 }
 

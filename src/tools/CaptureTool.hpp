@@ -2,10 +2,10 @@
 // The capture tool: capture_window, the one tool that looks at anything.
 
 #include "mcp/Tool.hpp"
-#include "tools/EngineAccess.hpp"
+#include "engine/Engine.hpp"
 
 namespace corvane {
 
-Tool captureWindowTool(EngineAccess engine);
+Tool captureWindowTool(Engine& engine);
 
 }  // namespace corvane

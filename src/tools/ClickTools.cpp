@@ -21,7 +21,7 @@ constexpr std::size_t MAX_SEGMENTS = 50;
 constexpr double MAX_SEGMENT = 20000;  // device units per axis
 constexpr double DEFAULT_DRAG_STEP = 8;
 
-JSON clickMouse(Engine& engine, const Args& args) {
+ToolResult clickMouse(Engine& engine, const Args& args) {
   const std::string button = normButton(args.string("button", "left"));
   const std::string actionGiven = args.string("action", "click");
   std::string action = text::toLower(text::trimBlanks(actionGiven));
@@ -163,7 +163,7 @@ void requireDragWithinBounds(const std::vector<Segment>& segments, double step, 
                            cause, "Lower these pauses, or raise step to send fewer steps.");
 }
 
-JSON dragMouse(Engine& engine, const Args& args) {
+ToolResult dragMouse(Engine& engine, const Args& args) {
   const std::vector<Segment> segments = readPath(args);
   const std::string button = normButton(args.string("button", "left"));
   const double step = stepArgument(args, DEFAULT_DRAG_STEP);
@@ -231,7 +231,7 @@ JSON dragMouse(Engine& engine, const Args& args) {
 
 }  // namespace
 
-Tool clickMouseTool(EngineAccess engine) {
+Tool clickMouseTool(Engine& engine) {
   return Tool{
       "click_mouse",
       "Press, release, or click a mouse button in the selected window.\n"
@@ -251,11 +251,11 @@ Tool clickMouseTool(EngineAccess engine) {
                  {"gap_ms", property("integer", "Gap Ms", JSON(90))},
                  {"via", property("string", "Via", JSON("auto"))},
              })),
-      [engine](const Args& args) { return clickMouse(engine(), args); },
+      [&engine](const Args& args) { return clickMouse(engine, args); },
   };
 }
 
-Tool dragMouseTool(EngineAccess engine) {
+Tool dragMouseTool(Engine& engine) {
   const JSON path = JSON::object({
       {"type", "array"},
       {"items", JSON::object({{"type", "array"}, {"items", JSON::object({{"type", "number"}})}})},
@@ -305,7 +305,7 @@ Tool dragMouseTool(EngineAccess engine) {
                  {"via", property("string", "Via", JSON("auto"))},
              }),
              {"path"}),
-      [engine](const Args& args) { return dragMouse(engine(), args); },
+      [&engine](const Args& args) { return dragMouse(engine, args); },
   };
 }
 

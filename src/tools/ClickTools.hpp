@@ -3,11 +3,11 @@
 // (press, relative segments, release, as one gesture).
 
 #include "mcp/Tool.hpp"
-#include "tools/EngineAccess.hpp"
+#include "engine/Engine.hpp"
 
 namespace corvane {
 
-Tool clickMouseTool(EngineAccess engine);
-Tool dragMouseTool(EngineAccess engine);
+Tool clickMouseTool(Engine& engine);
+Tool dragMouseTool(Engine& engine);
 
 }  // namespace corvane

@@ -41,7 +41,7 @@ std::string quotedList(const std::vector<std::string>& names) {
   return out + "]";
 }
 
-JSON typeText(Engine& engine, const Args& args) {
+ToolResult typeText(Engine& engine, const Args& args) {
   const std::string text = args.requiredString("text");
   // Counted before anything is built from it: the text may be megabytes long.
   const std::size_t count = text::scalarCount(text);
@@ -84,7 +84,7 @@ std::vector<std::string> keyItems(const Args& args) {
   throw ToolError("Argument 'keys' must be a string or a list of strings.");
 }
 
-JSON pressKeys(Engine& engine, const Args& args) {
+ToolResult pressKeys(Engine& engine, const Args& args) {
   const std::vector<std::string> items = keyItems(args);
   if (items.empty()) throw ToolError("Give at least one key.");
   if (items.size() > MAX_KEYS) {
@@ -126,7 +126,7 @@ JSON pressKeys(Engine& engine, const Args& args) {
   return result;
 }
 
-JSON holdKey(Engine& engine, const Args& args) {
+ToolResult holdKey(Engine& engine, const Args& args) {
   const std::string key = args.requiredString("key");
   const std::int64_t durationMs = args.optInt("duration_ms").value_or(500);
   if (durationMs < 1 || durationMs > MAX_HOLD_MS)
@@ -156,7 +156,7 @@ JSON holdKey(Engine& engine, const Args& args) {
   return result;
 }
 
-JSON launchIosApp(Engine& engine, const Args& args) {
+ToolResult launchIosApp(Engine& engine, const Args& args) {
   const std::string name(text::trimWhitespaceAndNewlines(args.requiredString("app_name")));
   const std::size_t count = text::scalarCount(name);  // before anything is built from it
   if (count == 0 || count > MAX_APP_NAME_SCALARS) {
@@ -214,7 +214,7 @@ JSON launchIosApp(Engine& engine, const Args& args) {
          engine.focusNote(*entry);
 }
 
-JSON releaseModifiers(Engine& engine) {
+ToolResult releaseModifiers(Engine& engine) {
   const WindowRef entry = engine.target();
   engine.releaseAllModifiers(entry->pid);
   engine.log("release_modifiers " + entry->app);
@@ -223,7 +223,7 @@ JSON releaseModifiers(Engine& engine) {
 
 }  // namespace
 
-Tool typeTextTool(EngineAccess engine) {
+Tool typeTextTool(Engine& engine) {
   return Tool{
       "type_text",
       "Type text into the selected window as real key presses (US layout). Newlines press "
@@ -234,11 +234,11 @@ Tool typeTextTool(EngineAccess engine) {
                  {"per_key_delay_ms", nullable("integer", "Per Key Delay Ms")},
              }),
              {"text"}),
-      [engine](const Args& args) { return typeText(engine(), args); },
+      [&engine](const Args& args) { return typeText(engine, args); },
   };
 }
 
-Tool pressKeysTool(EngineAccess engine) {
+Tool pressKeysTool(Engine& engine) {
   const JSON keys = JSON::object({
       {"anyOf", JSON::array({JSON::object({{"type", "array"},
                                            {"items", JSON::object({{"type", "string"}})}}),
@@ -260,11 +260,11 @@ Tool pressKeysTool(EngineAccess engine) {
                  {"repeat", property("integer", "Repeat", JSON(1))},
              }),
              {"keys"}),
-      [engine](const Args& args) { return pressKeys(engine(), args); },
+      [&engine](const Args& args) { return pressKeys(engine, args); },
   };
 }
 
-Tool holdKeyTool(EngineAccess engine) {
+Tool holdKeyTool(Engine& engine) {
   return Tool{
       "hold_key",
       "Hold one key down for duration_ms, then release it.\n\nFor apps that read key state "
@@ -277,11 +277,11 @@ Tool holdKeyTool(EngineAccess engine) {
                  {"modifiers", stringList("Modifiers", ListDefault::null)},
              }),
              {"key"}),
-      [engine](const Args& args) { return holdKey(engine(), args); },
+      [&engine](const Args& args) { return holdKey(engine, args); },
   };
 }
 
-Tool launchIosAppTool(EngineAccess engine) {
+Tool launchIosAppTool(Engine& engine) {
   return Tool{
       "launch_ios_app",
       "Launch an app on the iPhone/iPad mirrored in the selected window.\n\nDrives the phone's own "
@@ -295,11 +295,11 @@ Tool launchIosAppTool(EngineAccess engine) {
                  {"settle_ms", property("integer", "Settle Ms", JSON(700))},
              }),
              {"app_name"}),
-      [engine](const Args& args) { return launchIosApp(engine(), args); },
+      [&engine](const Args& args) { return launchIosApp(engine, args); },
   };
 }
 
-Tool releaseModifiersTool(EngineAccess engine) {
+Tool releaseModifiersTool(Engine& engine) {
   return Tool{
       "release_modifiers",
       "Force-release cmd, shift, option, ctrl and fn in the selected window.\n\nUse when input "
@@ -308,7 +308,7 @@ Tool releaseModifiersTool(EngineAccess engine) {
       "arrives, for instance if the receiving app is hidden or\nquits between the press and the "
       "release.",
       schema(JSON::object()),
-      [engine](const Args&) { return releaseModifiers(engine()); },
+      [&engine](const Args&) { return releaseModifiers(engine); },
   };
 }
 

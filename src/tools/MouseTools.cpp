@@ -16,7 +16,7 @@ constexpr double DEFAULT_NUDGE_STEP = 10;
 constexpr std::int64_t DEFAULT_NUDGE_GAP_MS = 80;
 constexpr std::int64_t MAX_NUDGE_GAP_MS = 1000;
 
-JSON mouseMode(Engine& engine, const Args& args) {
+ToolResult mouseMode(Engine& engine, const Args& args) {
   const std::string turn = lowerWord(args, "turn", "read");
   if (turn != "read" && turn != "on" && turn != "off") {
     throw ToolError("turn must be 'read', 'on', or 'off'.");
@@ -32,7 +32,7 @@ JSON mouseMode(Engine& engine, const Args& args) {
          engine.focusNote(*window);
 }
 
-JSON moveMouse(Engine& engine, const Args& args) {
+ToolResult moveMouse(Engine& engine, const Args& args) {
   const double x = requiredCoordinate(args, "x");
   const double y = requiredCoordinate(args, "y");
   const bool windowRelative = args.boolean("window_relative", true);
@@ -63,7 +63,7 @@ void requireNudgeRange(double value, const char* name) {
   }
 }
 
-JSON nudgeMouse(Engine& engine, const Args& args) {
+ToolResult nudgeMouse(Engine& engine, const Args& args) {
   const double dx = args.requiredDouble("dx");
   const double dy = args.requiredDouble("dy");
   if (dx == 0 && dy == 0) throw ToolError("Give a non-zero dx or dy.");
@@ -97,7 +97,7 @@ JSON nudgeMouse(Engine& engine, const Args& args) {
 
 }  // namespace
 
-Tool mouseModeTool(EngineAccess engine) {
+Tool mouseModeTool(Engine& engine) {
   return Tool{
       "mouse_mode",
       "Read or set the selected window's mouse mode (Corvane's ctrl+option mode).\n"
@@ -112,11 +112,11 @@ Tool mouseModeTool(EngineAccess engine) {
       "is outside the window - so the only informative state is cursor inside: title bar\n"
       "shown means mouse mode is OFF, title bar hidden means it is ON.",
       schema(JSON::object({{"turn", property("string", "Turn", JSON("read"))}})),
-      [engine](const Args& args) { return mouseMode(engine(), args); },
+      [&engine](const Args& args) { return mouseMode(engine, args); },
   };
 }
 
-Tool moveMouseTool(EngineAccess engine) {
+Tool moveMouseTool(Engine& engine) {
   return Tool{
       "move_mouse",
       "Move the pointer to a point in the selected window. One event, no checking.\n"
@@ -130,11 +130,11 @@ Tool moveMouseTool(EngineAccess engine) {
                  {"window_relative", property("boolean", "Window Relative", JSON(true))},
              }),
              {"x", "y"}),
-      [engine](const Args& args) { return moveMouse(engine(), args); },
+      [&engine](const Args& args) { return moveMouse(engine, args); },
   };
 }
 
-Tool nudgeMouseTool(EngineAccess engine) {
+Tool nudgeMouseTool(Engine& engine) {
   return Tool{
       "nudge_mouse",
       "Move the pointer BY a relative amount: the primitive a mirrored phone understands.\n"
@@ -165,7 +165,7 @@ Tool nudgeMouseTool(EngineAccess engine) {
                  {"gap_ms", property("integer", "Gap Ms", JSON(80))},
              }),
              {"dx", "dy"}),
-      [engine](const Args& args) { return nudgeMouse(engine(), args); },
+      [&engine](const Args& args) { return nudgeMouse(engine, args); },
   };
 }
 

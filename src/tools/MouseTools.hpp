@@ -3,12 +3,12 @@
 // ordinary windows) and nudge_mouse (relative, for a mirrored phone).
 
 #include "mcp/Tool.hpp"
-#include "tools/EngineAccess.hpp"
+#include "engine/Engine.hpp"
 
 namespace corvane {
 
-Tool mouseModeTool(EngineAccess engine);
-Tool moveMouseTool(EngineAccess engine);
-Tool nudgeMouseTool(EngineAccess engine);
+Tool mouseModeTool(Engine& engine);
+Tool moveMouseTool(Engine& engine);
+Tool nudgeMouseTool(Engine& engine);
 
 }  // namespace corvane

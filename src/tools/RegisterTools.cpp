@@ -10,14 +10,10 @@
 
 namespace corvane {
 
-void registerTools(MCPServer& server) {
-  registerTools(server, []() -> Engine& { return Engine::shared(); });
-}
-
-void registerTools(MCPServer& server, EngineAccess engine) {
+void registerTools(MCPServer& server, Engine& engine) {
   // The catalogue, in the order tools/list shows it.
 
-  registerAccessTools(server, [engine]() -> Platform& { return engine().platform(); });
+  registerAccessTools(server, engine.platform(), engine.settings());
 
   server.registerTool(listWindowsTool(engine));
   server.registerTool(selectWindowTool(engine));

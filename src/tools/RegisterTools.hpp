@@ -1,15 +1,12 @@
 #pragma once
 
+#include "engine/Engine.hpp"
 #include "mcp/McpServer.hpp"
-#include "tools/EngineAccess.hpp"
 
 namespace corvane {
 
 // Registers every tool in catalogue order; the one place where tools are added. The handlers
-// work on Engine::shared().
-void registerTools(MCPServer& server);
-
-// The same with the handlers working on the engine that `engine` gives (tests).
-void registerTools(MCPServer& server, EngineAccess engine);
+// work on `engine`, which must outlive the server's calls.
+void registerTools(MCPServer& server, Engine& engine);
 
 }  // namespace corvane

@@ -21,7 +21,7 @@ void requireScrollRange(std::int64_t value, const char* name) {
   }
 }
 
-JSON scrollMouse(Engine& engine, const Args& args) {
+ToolResult scrollMouse(Engine& engine, const Args& args) {
   const std::int64_t dy = args.optInt("dy").value_or(0);
   const std::int64_t dx = args.optInt("dx").value_or(0);
   if (dx == 0 && dy == 0) throw ToolError("Give a non-zero dx or dy.");
@@ -75,7 +75,7 @@ JSON scrollMouse(Engine& engine, const Args& args) {
 
 }  // namespace
 
-Tool scrollMouseTool(EngineAccess engine) {
+Tool scrollMouseTool(Engine& engine) {
   return Tool{
       "scroll_mouse",
       "Scroll the wheel in the selected window, vertically and/or horizontally.\n"
@@ -106,7 +106,7 @@ Tool scrollMouseTool(EngineAccess engine) {
                  {"steps", property("integer", "Steps", JSON(6))},
                  {"gap_ms", property("integer", "Gap Ms", JSON(25))},
              })),
-      [engine](const Args& args) { return scrollMouse(engine(), args); },
+      [&engine](const Args& args) { return scrollMouse(engine, args); },
   };
 }
 

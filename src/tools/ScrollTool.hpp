@@ -2,10 +2,10 @@
 // scroll_mouse: the wheel, vertically and/or horizontally, split into at least three events.
 
 #include "mcp/Tool.hpp"
-#include "tools/EngineAccess.hpp"
+#include "engine/Engine.hpp"
 
 namespace corvane {
 
-Tool scrollMouseTool(EngineAccess engine);
+Tool scrollMouseTool(Engine& engine);
 
 }  // namespace corvane

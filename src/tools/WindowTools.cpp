@@ -35,7 +35,7 @@ std::string optionalBoolText(const std::optional<bool>& value) {
   return value ? (*value ? "true" : "false") : "nil";
 }
 
-JSON selectWindow(Engine& engine, const Args& args) {
+ToolResult selectWindow(Engine& engine, const Args& args) {
   const std::string windowId = args.string("window_id", "");
   const std::string app = args.string("app", "");
   const std::string titleContains = args.string("title_contains", "");
@@ -83,7 +83,7 @@ JSON selectWindow(Engine& engine, const Args& args) {
   return result;
 }
 
-JSON releaseWindow(Engine& engine) {
+ToolResult releaseWindow(Engine& engine) {
   const WindowRef released = engine.selected();
   if (!released) return "No window was selected.";
   const std::string label = released->app + " (" +
@@ -99,26 +99,25 @@ JSON releaseWindow(Engine& engine) {
 
 }  // namespace
 
-Tool listWindowsTool(EngineAccess engine) {
+Tool listWindowsTool(Engine& engine) {
   return Tool{
       "list_windows",
       "List open windows of regular apps, each with an id to pass to select_window.\n\napp_filter "
       "optionally narrows by app name or bundle id substring.",
       schema(JSON::object({{"app_filter", property("string", "App Filter", JSON(""))}})),
-      [engine](const Args& args) -> JSON {
+      [&engine](const Args& args) -> ToolResult {
         const std::string filter = args.string("app_filter", "");
-        Engine& e = engine();
-        e.requireTrust(true);
+        engine.requireTrust(true);
         JSON::Array windows;
-        for (const ListedWindow& window : e.scan(filter)) {
-          windows.push_back(e.describe(window.id, window.entry));
+        for (const ListedWindow& window : engine.scan(filter)) {
+          windows.push_back(engine.describe(window.id, window.entry));
         }
         return JSON(std::move(windows));
       },
   };
 }
 
-Tool selectWindowTool(EngineAccess engine) {
+Tool selectWindowTool(Engine& engine) {
   return Tool{
       "select_window",
       "Choose the window that keystrokes go to.\n\nPass a window_id from list_windows, or app "
@@ -129,11 +128,11 @@ Tool selectWindowTool(EngineAccess engine) {
           {"app", property("string", "App", JSON(""))},
           {"title_contains", property("string", "Title Contains", JSON(""))},
       })),
-      [engine](const Args& args) { return selectWindow(engine(), args); },
+      [&engine](const Args& args) { return selectWindow(engine, args); },
   };
 }
 
-Tool releaseWindowTool(EngineAccess engine) {
+Tool releaseWindowTool(Engine& engine) {
   return Tool{
       "release_window",
       "Stop targeting the current window and undo what activating it changed.\n\nTaps the "
@@ -141,7 +140,7 @@ Tool releaseWindowTool(EngineAccess engine) {
       "its title bar back. Call it when you are finished driving a window;\nselecting a different "
       "window does this for you.",
       schema(JSON::object()),
-      [engine](const Args&) { return releaseWindow(engine()); },
+      [&engine](const Args&) { return releaseWindow(engine); },
   };
 }
 

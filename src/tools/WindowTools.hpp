@@ -2,12 +2,12 @@
 // The window tools: list_windows, select_window and release_window.
 
 #include "mcp/Tool.hpp"
-#include "tools/EngineAccess.hpp"
+#include "engine/Engine.hpp"
 
 namespace corvane {
 
-Tool listWindowsTool(EngineAccess engine);
-Tool selectWindowTool(EngineAccess engine);
-Tool releaseWindowTool(EngineAccess engine);
+Tool listWindowsTool(Engine& engine);
+Tool selectWindowTool(Engine& engine);
+Tool releaseWindowTool(Engine& engine);
 
 }  // namespace corvane

@@ -12,8 +12,14 @@ namespace {
 
 class CheckAccess : public ::testing::Test {
  protected:
-  CheckAccess() : server("corvane-mcp", "2.1.5", "") {
-    registerAccessTools(server, [this]() -> Platform& { return *platform; });
+  CheckAccess() { use(std::make_unique<NoDesktop>("no desktop chosen yet", "corvane-mcp")); }
+
+  // The tool over `chosen`, on a fresh server.
+  void use(std::unique_ptr<Platform> chosen) {
+    server.reset();
+    platform = std::move(chosen);
+    server = std::make_unique<MCPServer>("corvane-mcp", "2.1.5", "");
+    registerAccessTools(*server, *platform, settings);
   }
 
   sim::SimDesktop& start(bool accessibility, bool screenRecording, bool grantAtPrompt) {
@@ -24,7 +30,7 @@ class CheckAccess : public ::testing::Test {
     s.responsible.name = "Claude";
     auto desktop = std::make_unique<sim::SimDesktop>(s, sim::SimOptions{.keepJournal = true});
     sim::SimDesktop& ref = *desktop;
-    platform = std::move(desktop);
+    use(std::move(desktop));
     return ref;
   }
 
@@ -35,7 +41,7 @@ class CheckAccess : public ::testing::Test {
     JSON report;
   };
   Outcome call(JSON arguments) {
-    const JSON response = *server.handle(JSON::object(
+    const JSON response = *server->handle(JSON::object(
         {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"},
          {"params", JSON::object({{"name", "check_access"}, {"arguments", std::move(arguments)}})}}));
     const JSON result = *response["result"];
@@ -54,12 +60,13 @@ class CheckAccess : public ::testing::Test {
     return what;
   }
 
-  MCPServer server;
+  Settings settings;
   std::unique_ptr<Platform> platform;
+  std::unique_ptr<MCPServer> server;
 };
 
 TEST_F(CheckAccess, DescriptionAndSchema) {
-  const JSON list = *server.handle(JSON::object({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/list"}}));
+  const JSON list = *server->handle(JSON::object({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/list"}}));
   const JSON tool = (*(*list["result"])["tools"]).asArray().at(0);
   EXPECT_EQ(*tool["name"], JSON("check_access"));
   EXPECT_EQ(*tool["description"],
@@ -139,7 +146,7 @@ TEST_F(CheckAccess, LogsTheTrustReadAfterThePrompt) {
 }
 
 TEST_F(CheckAccess, WithoutADesktopSaysWhatIsMissing) {
-  platform = std::make_unique<NoDesktop>("this build has no backend for a real desktop", "corvane-mcp");
+  use(std::make_unique<NoDesktop>("this build has no backend for a real desktop", "corvane-mcp"));
   ::testing::internal::CaptureStderr();
   const Outcome out = call(JSON::object());
   const std::string err = ::testing::internal::GetCapturedStderr();

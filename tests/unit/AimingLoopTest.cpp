@@ -34,7 +34,7 @@ class AimingLoop : public ToolFixture, public ::testing::WithParamInterface<std:
         {"method", "tools/call"},
         {"params", JSON::object({{"name", "capture_window"}, {"arguments", JSON::object()}})},
     });
-    const JSON response = server.handle(request).value();
+    const JSON response = server->handle(request).value();
     const auto& content = response.find("result")->find("content")->asArray();
     EXPECT_EQ(content.size(), 2u);
     const std::string text = content.at(0).find("text")->asString();

@@ -115,7 +115,7 @@ class CaptureWindow : public ToolFixture {
         {"method", "tools/call"},
         {"params", JSON::object({{"name", "capture_window"}, {"arguments", std::move(arguments)}})},
     });
-    const JSON result = *server.handle(request)->find("result");
+    const JSON result = *server->handle(request)->find("result");
     const auto& content = result.find("content")->asArray();
     Capture out{result.find("isError")->asBool(), content.at(0).find("text")->asString(), {}};
     EXPECT_EQ(*content.at(0).find("type"), JSON("text"));
@@ -158,6 +158,7 @@ class CaptureWindow : public ToolFixture {
     recording = std::make_unique<RecordingPlatform>(*desktop);
     recording->recorder.asCommand = asCommand;
     engine = std::make_unique<Engine>(*recording, settings, [](std::string_view) {});
+    serve();
     ok("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
     return recording->recorder;
   }
@@ -488,7 +489,7 @@ TEST_F(CaptureWindow, WhatLiesInTheTemporaryFolderIsNeitherReadNorChangedNorRemo
 
 TEST_F(CaptureWindow, IsListedAfterMouseModeWithItsRegionSchema) {
   start();
-  const JSON list = *server.handle(JSON::object({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/list"}}));
+  const JSON list = *server->handle(JSON::object({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/list"}}));
   const auto& tools = list.find("result")->find("tools")->asArray();
   auto at = std::find_if(tools.begin(), tools.end(),
                          [](const JSON& t) { return *t.find("name") == JSON("capture_window"); });
@@ -604,6 +605,7 @@ TEST_F(CaptureWindow, EachCaptureWritesInAFreshFolderOnlyThisUserCanEnter) {
   start();
   RecordingPlatform recording(*desktop);
   engine = std::make_unique<Engine>(recording, settings, [](std::string_view) {});
+  serve();
   ok("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
   std::vector<std::string> folders;
   recording.recorder.before = [&](const std::string& path) {
@@ -663,6 +665,7 @@ TEST_F(CaptureWindow, WhatIsPutInTheFilesPlaceIsNeitherWrittenReadNorWaitedFor) 
   start();
   RecordingPlatform recording(*desktop);
   engine = std::make_unique<Engine>(recording, settings, [](std::string_view) {});
+  serve();
   ok("select_window", JSON::object({{"app", "Corvane"}, {"title_contains", "iPhone"}}));
   for (const TamperCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -206,12 +206,18 @@ class EngineFixture : public ::testing::Test {
 // The same desktop behind a server with every tool registered, driven through MCPServer::handle.
 class ToolFixture : public EngineFixture {
  protected:
-  MCPServer server{"corvane-mcp", "test", ""};
+  std::unique_ptr<MCPServer> server;
   int nextId = 1;
 
   void start() {
     EngineFixture::start();
-    registerTools(server, [this]() -> Engine& { return *engine; });
+    serve();
+  }
+
+  // A server with every tool over the engine as it is now; called again after replacing it.
+  void serve() {
+    server = std::make_unique<MCPServer>("corvane-mcp", "test", "");
+    registerTools(*server, *engine);
   }
 
   // Lists the desktop and selects one window; the journal (from `from`) and the log are read
@@ -237,7 +243,7 @@ class ToolFixture : public EngineFixture {
         {"method", "tools/call"},
         {"params", JSON::object({{"name", tool}, {"arguments", std::move(arguments)}})},
     });
-    const auto response = server.handle(request);
+    const auto response = server->handle(request);
     EXPECT_TRUE(response);
     if (!response) return {};
     const JSON* result = response->find("result");

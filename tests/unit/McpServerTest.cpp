@@ -16,7 +16,7 @@ namespace {
 
 JSON parse(std::string_view text) { return readJSON(text).value(); }
 
-Tool toolReturning(std::string name, std::function<JSON(const Args&)> handler) {
+Tool toolReturning(std::string name, std::function<ToolResult(const Args&)> handler) {
   return Tool{std::move(name), "d", JSON::object({{"type", "object"}}), std::move(handler)};
 }
 
@@ -25,8 +25,7 @@ class McpServerTest : public ::testing::Test {
   McpServerTest() : server("corvane-mcp", "2.1.5", "Use the tools.") {
     server.registerTool(toolReturning("text", [](const Args& a) { return JSON(a.string("s", "hi")); }));
     server.registerTool(toolReturning("items", [](const Args&) {
-      return JSON::object({{"_content", JSON::array({JSON::object({{"type", "text"}, {"text", "a"}})})},
-                           {"dropped", 1}});
+      return ToolResult("a", ToolImage{"image/png", "iVBORw0K"});
     }));
     server.registerTool(toolReturning("object", [](const Args&) {
       return JSON::object({{"b", 1}, {"a", JSON::array({true})}});
@@ -55,7 +54,10 @@ JSON toolResult(std::string text, bool isError) {
 TEST_F(McpServerTest, ToolResultShapes) {
   const std::pair<const char*, JSON> cases[] = {
       {"text", toolResult("hi", false)},
-      {"items", JSON::object({{"content", JSON::array({JSON::object({{"type", "text"}, {"text", "a"}})})},
+      {"items", JSON::object({{"content", JSON::array({JSON::object({{"type", "text"}, {"text", "a"}}),
+                                                        JSON::object({{"type", "image"},
+                                                                      {"mimeType", "image/png"},
+                                                                      {"data", "iVBORw0K"}})})},
                               {"isError", false}})},
       {"object", toolResult("{\n  \"a\": [\n    true\n  ],\n  \"b\": 1\n}", false)},
       {"nan", toolResult("null", false)},

@@ -177,7 +177,7 @@ TEST(TrustReport, ReadsThePlatformOnce) {
   s.grants.screenRecording = true;
   s.responsible = otherProcess("Claude", "com.example.claude", "/x/Claude");
   sim::SimDesktop desktop(s);
-  const JSON report = trustReport(desktop);
+  const JSON report = trustReport(desktop, true);
   EXPECT_EQ(*report["trusted"], JSON(false));
   EXPECT_EQ(*report["screen_recording"], JSON(true));
   EXPECT_EQ(*report["problem"], JSON("Accessibility is not granted to 'Claude'."));

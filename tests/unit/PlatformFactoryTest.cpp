@@ -193,16 +193,6 @@ TEST(NoDesktop, AnswersEverythingEmptyButKnowsItsOwnProcess) {
   EXPECT_GE(p.clock().uptime() - start, 0.01) << "the clock is real";
 }
 
-TEST(NoDesktop, IsTheProcessPlatformUntilStartUpChoosesOne) {
-  setProcessPlatform(nullptr);
-  EXPECT_EQ(processPlatform().missingDesktop(),
-            "No desktop is available: the server started without choosing a platform backend" +
-                HOW_TO_CHOOSE);
-  setProcessPlatform(std::make_unique<sim::SimDesktop>(sim::demoScenario()));
-  EXPECT_FALSE(processPlatform().missingDesktop().has_value());
-  setProcessPlatform(nullptr);
-}
-
 TEST(Png, EncodedImagesReadBackAndDamagedOnesDoNot) {
   const std::vector<std::uint8_t> pixels(3 * 2 * 4, 128);
   const std::string png = encodePng(3, 2, pixels);

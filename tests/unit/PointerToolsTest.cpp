@@ -243,7 +243,7 @@ TEST_F(PointerTools, AnOrdinaryWindowIsFocusedOncePerCommandAndTheMirrorAsTheMod
     for (const auto& c : commands) {
       const size_t before = mark();
       // Handled whole: a capture answers with an image beside its text.
-      const JSON response = *server.handle(JSON::object(
+      const JSON response = *server->handle(JSON::object(
           {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"},
            {"params", JSON::object({{"name", c.tool}, {"arguments", c.arguments}})}}));
       EXPECT_FALSE(response.find("result")->find("isError")->asBool()) << c.tool;
@@ -597,7 +597,7 @@ namespace {
 
 TEST_F(PointerTools, TheSixToolsTakeTheirPlacesWithTheirSchemas) {
   start();
-  const JSON list = *server.handle(
+  const JSON list = *server->handle(
       JSON::object({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/list"}}));
   std::map<std::string, JSON> tools;
   std::vector<std::string> names;

@@ -78,7 +78,8 @@ TEST(RelaunchEnvironment, TheMarkerReplacesAnyEarlierValue) {
 [[noreturn]] void relaunchShell(const std::string& script, Environment env = {}) {
   FakeIdentity identity;
   env.emplace("PATH", "/usr/bin:/bin");
-  relaunchDisclaimedIfNeeded({"sh", "-c", script}, env, identity, "/bin/sh");
+  if (const auto status = relaunchDisclaimedIfNeeded({"sh", "-c", script}, env, identity, "/bin/sh"))
+    _exit(*status);
   std::fputs("the relaunch returned\n", stderr);
   _exit(99);
 }

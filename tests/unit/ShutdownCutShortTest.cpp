@@ -64,7 +64,7 @@ TEST_P(CutShortByShutdown, StopsBetweenEventsAndLetsGoOfEverything) {
   InterruptAfterEvents platform(*desktop, c.interruptAfter);
   engine = std::make_unique<Engine>(platform, settings,
                                     [this](std::string_view line) { logLines.emplace_back(line); });
-  registerTools(server, [this]() -> Engine& { return *engine; });
+  serve();
   ok("list_windows");
   ok("select_window", JSON::object({{"window_id", c.window}}));
   const size_t from = mark();
@@ -113,7 +113,7 @@ TEST_P(PointerUnderShutdown, ADragStopsBetweenMovesAndReleasesItsButton) {
   InterruptAfterEvents platform(*desktop, -1);
   engine = std::make_unique<Engine>(platform, settings,
                                     [this](std::string_view line) { logLines.emplace_back(line); });
-  registerTools(server, [this]() -> Engine& { return *engine; });
+  serve();
   ok("list_windows");
   ok("select_window", JSON::object({{"window_id", GetParam()}}));  // the phone's chord counts
   const size_t from = mark();

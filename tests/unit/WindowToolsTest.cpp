@@ -189,7 +189,7 @@ TEST(WindowToolsWithoutDesktop, EveryToolThatNeedsOneSaysWhatIsMissing) {
   NoDesktop platform("this build has no backend for a real desktop", "corvane-mcp");
   Engine engine(platform, Settings{}, [](std::string_view) {});
   MCPServer server("corvane-mcp", "test", "");
-  registerTools(server, [&]() -> Engine& { return engine; });
+  registerTools(server, engine);
   const std::string sentence = *platform.missingDesktop();
   const std::pair<const char*, JSON> calls[] = {
       {"list_windows", JSON::object()},

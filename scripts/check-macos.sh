@@ -1,22 +1,21 @@
 #!/usr/bin/env bash
 # Compiles the macOS backend on Linux for both Apple targets, against the stand-in declarations
-# in tests/macos/standins/: every file of src/platform/macos/, the Mac-only tests and their
-# support, and every other source with a branch of its own for Apple systems (directly or
+# in tests/macos/standins/: every file of src/platform/macos/ and src/os/macos/, the Mac-only
+# tests and their support, and every other source with a branch of its own for Apple systems (directly or
 # through a header). Syntax only: nothing is linked or run. On a Mac the real build does this
 # job with the real headers. The setup window's Qt files and their tests are left to the Mac build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 files=()
-if [[ -d src/platform/macos ]]; then
-  mapfile -t files < <(find src/platform/macos -name '*.cpp' | sort)
-fi
+mapfile -t files < <(find src/platform/macos src/os/macos -name '*.cpp' 2>/dev/null | sort)
 shopt -s nullglob
 files+=(tests/support/Mac*.cpp tests/process/Mac*.cpp packaging/macos/*.cpp)
 # Sources that say __APPLE__ or CORVANE_HAS_MACOS, or include a header that does.
 apple='__APPLE__|CORVANE_HAS_MACOS'
 sources() { find src tests -name "$1" -not -path 'src/platform/macos/*' -not -path 'src/setup/qt/*' \
-                 -not -path 'tests/macos/*' -not -path 'tests/window/*' -not -path 'src/platform/x11/*' -not -path 'src/platform/linux/*'; }
+                 -not -path 'tests/macos/*' -not -path 'tests/window/*' -not -path 'src/platform/x11/*' \
+                 -not -path 'src/os/macos/*' -not -path 'src/os/linux/*'; }
 mapfile -t headers < <(sources '*.hpp' | xargs grep -lE "$apple" | xargs -n1 basename)
 pattern=$apple
 for header in "${headers[@]}"; do pattern+="|#include \".*$header\""; done

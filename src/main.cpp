@@ -15,7 +15,7 @@
 #include "app/Role.hpp"
 #include "app/Usage.hpp"
 #include "base/Environment.hpp"
-#include "base/ExecutablePath.hpp"
+#include "os/ExecutablePath.hpp"
 #include "base/Log.hpp"
 #include "base/Version.hpp"
 #include "clients/ClientCommand.hpp"
@@ -25,7 +25,7 @@
 #include "keys/Config.hpp"
 #include "mcp/McpServer.hpp"
 #include "platform/PlatformFactory.hpp"
-#include "platform/SystemProcess.hpp"
+#include "os/SystemProcess.hpp"
 #include "setup/SetupWindow.hpp"
 #include "tools/RegisterTools.hpp"
 

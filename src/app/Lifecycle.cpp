@@ -13,7 +13,7 @@
 #include "keys/Config.hpp"
 #include "base/Log.hpp"
 #include "platform/Platform.hpp"
-#include "platform/SystemProcess.hpp"
+#include "os/SystemProcess.hpp"
 
 namespace corvane {
 namespace {

@@ -10,25 +10,25 @@
 #include <system_error>
 
 #include "base/Environment.hpp"
+#include "os/SystemProcess.hpp"
 
 namespace corvane {
 namespace {
 
-// Owns the spawn structures so every exit path releases them.
-struct SpawnSetup {
+// Owns the file actions so every exit path releases them.
+struct FileActions {
   posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
+  FileActions() { posix_spawn_file_actions_init(&actions); }
+  ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
 };
+
+std::vector<std::string> currentEnvironment() {
+  std::vector<std::string> out;
+  for (char** entry = environmentBlock(); *entry != nullptr; ++entry) out.emplace_back(*entry);
+  return out;
+}
 
 }  // namespace
 
@@ -46,32 +46,22 @@ ChildResult runCollectingOutput(const std::string& executable,
     throw std::system_error(error, std::generic_category(), "cannot start " + executable);
   }
 
-  SpawnSetup setup;
-  posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&setup.actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&setup.actions, pipeFds[1], STDERR_FILENO);
-  // The server role blocks SIGTERM, SIGINT and SIGHUP and ignores SIGPIPE; the tool must not
-  // inherit either, or it could neither be stopped nor notice a closed pipe.
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&setup.attributes, &none);
-  posix_spawnattr_setsigdefault(&setup.attributes, &all);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(executable.c_str()));
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  pid_t pid = -1;
-  const int spawnError = posix_spawn(&pid, executable.c_str(), &setup.actions, &setup.attributes,
-                                     argv.data(), environmentBlock());
+  FileActions files;
+  posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&files.actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&files.actions, pipeFds[1], STDERR_FILENO);
+  // The spawner starts the tool with no signal blocked and the termination signals and SIGPIPE
+  // at their defaults, so it can be stopped and notices a closed pipe whatever the server set up.
+  std::vector<std::string> argv{executable};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const SpawnResult spawned =
+      os::spawnProgram(executable, argv, currentEnvironment(), {}, &files.actions);
   close(pipeFds[1]);
-  if (spawnError != 0) {
+  if (spawned.pid <= 0) {
     close(pipeFds[0]);
-    throw std::system_error(spawnError, std::generic_category(), "cannot start " + executable);
+    throw std::system_error(spawned.error, std::generic_category(), "cannot start " + executable);
   }
+  const pid_t pid = spawned.pid;
 
   ChildResult result;
   char buffer[16384];

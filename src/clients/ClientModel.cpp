@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "base/Environment.hpp"
-#include "base/ExecutablePath.hpp"
+#include "os/ExecutablePath.hpp"
 #include "keys/Config.hpp"
 #include "platform/PlatformChoice.hpp"
 #include "text/Unicode.hpp"

@@ -1,6 +1,6 @@
 #include "clients/InstallLocation.hpp"
 
-#include "base/ExecutablePath.hpp"
+#include "os/ExecutablePath.hpp"
 #include "clients/Home.hpp"
 
 namespace corvane {

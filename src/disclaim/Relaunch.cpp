@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "base/Log.hpp"
-#include "platform/SystemProcess.hpp"
+#include "os/SystemProcess.hpp"
 
 namespace corvane {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/Accessibility.hpp"
 #include "platform/Geometry.hpp"
-#include "platform/Pid.hpp"
+#include "os/Pid.hpp"
 
 namespace corvane {
 

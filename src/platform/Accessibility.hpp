@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/Pid.hpp"
+#include "os/Pid.hpp"
 #include "platform/Geometry.hpp"
 
 namespace corvane {

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "base/ExecutablePath.hpp"
-#include "platform/SystemProcess.hpp"
+#include "os/ExecutablePath.hpp"
+#include "os/SystemProcess.hpp"
 
 namespace corvane {
 

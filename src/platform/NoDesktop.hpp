@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/Platform.hpp"
-#include "platform/SystemClock.hpp"
+#include "os/SystemClock.hpp"
 
 namespace corvane {
 

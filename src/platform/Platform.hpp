@@ -12,7 +12,7 @@
 
 #include "platform/Accessibility.hpp"
 #include "platform/Capture.hpp"
-#include "platform/Clock.hpp"
+#include "os/Clock.hpp"
 #include "platform/Desktop.hpp"
 #include "platform/Events.hpp"
 #include "platform/ProcessIdentity.hpp"

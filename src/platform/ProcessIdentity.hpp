@@ -7,14 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Pid.hpp"
+#include "os/SystemProcess.hpp"
 
 namespace corvane {
-
-struct SpawnResult {
-  Pid pid = -1;    // the copy's pid when it started
-  int error = 0;   // errno when it did not
-};
 
 class ProcessIdentity {
  public:

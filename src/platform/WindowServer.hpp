@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Pid.hpp"
+#include "os/Pid.hpp"
 #include "platform/Geometry.hpp"
 
 namespace corvane {

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "base/Version.hpp"
-#include "base/ExecutablePath.hpp"
+#include "os/ExecutablePath.hpp"
 #include "base/FileKind.hpp"
 #include "setup/SetupModule.hpp"
 

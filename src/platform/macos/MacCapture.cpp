@@ -11,7 +11,7 @@
 
 #include "base/Environment.hpp"
 #include "platform/CaptureArea.hpp"
-#include "platform/SystemProcess.hpp"
+#include "os/SystemProcess.hpp"
 #include "platform/macos/portable/ScreencaptureCommand.hpp"
 
 namespace corvane::macos {

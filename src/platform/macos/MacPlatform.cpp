@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-#include "base/ExecutablePath.hpp"
-#include "platform/SystemProcess.hpp"
+#include "os/ExecutablePath.hpp"
+#include "os/SystemProcess.hpp"
 #include "platform/macos/CFConvert.hpp"
 #include "platform/macos/MacBackend.hpp"
 #include "platform/macos/ObjC.hpp"

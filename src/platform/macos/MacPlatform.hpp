@@ -3,7 +3,7 @@
 // command, responsibility lookups and the disclaimed spawn, the pasteboard and the workspace.
 
 #include "platform/Platform.hpp"
-#include "platform/SystemClock.hpp"
+#include "os/SystemClock.hpp"
 #include "platform/macos/MacAccessibility.hpp"
 #include "platform/macos/MacCapture.hpp"
 #include "platform/macos/MacEvents.hpp"

@@ -13,7 +13,7 @@
 #include "base/Log.hpp"
 #include "platform/CaptureArea.hpp"
 #include "platform/CaptureSizing.hpp"
-#include "platform/SystemProcess.hpp"
+#include "os/SystemProcess.hpp"
 #include "platform/sim/SimAdapters.hpp"
 #include "platform/sim/SimRender.hpp"
 

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "base/ExecutablePath.hpp"
-#include "platform/SystemProcess.hpp"
+#include "os/ExecutablePath.hpp"
+#include "os/SystemProcess.hpp"
 #include "platform/sim/SimAdapters.hpp"
 
 namespace corvane::sim {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/SystemClock.hpp"
+#include "os/SystemClock.hpp"
 #include "platform/sim/SimScenario.hpp"
 
 namespace corvane::sim {

@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/Pid.hpp"
+#include "os/Pid.hpp"
 #include "platform/x11/X11Connection.hpp"
 
 namespace corvane::x11 {

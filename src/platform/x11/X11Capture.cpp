@@ -7,7 +7,7 @@
 #include "base/CaptureFileWrite.hpp"
 #include "platform/CaptureArea.hpp"
 #include "platform/CaptureSizing.hpp"
-#include "platform/SystemProcess.hpp"
+#include "os/SystemProcess.hpp"
 
 namespace corvane::x11 {
 

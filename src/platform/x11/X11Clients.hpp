@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Pid.hpp"
+#include "os/Pid.hpp"
 #include "platform/x11/X11Connection.hpp"
 
 namespace corvane::x11 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <set>
 
-#include "platform/Clock.hpp"
+#include "os/Clock.hpp"
 #include "platform/Events.hpp"
 #include "platform/x11/X11Clients.hpp"
 #include "platform/x11/X11Keymap.hpp"

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "base/ExecutablePath.hpp"
-#include "platform/SystemProcess.hpp"
+#include "os/ExecutablePath.hpp"
+#include "os/SystemProcess.hpp"
 #include "platform/x11/X11Backend.hpp"
 #include "text/Unicode.hpp"
 

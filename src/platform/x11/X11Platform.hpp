@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/Platform.hpp"
-#include "platform/SystemClock.hpp"
+#include "os/SystemClock.hpp"
 #include "platform/x11/X11Accessibility.hpp"
 #include "platform/x11/X11Capture.hpp"
 #include "platform/x11/X11Clients.hpp"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/Version.hpp"
-#include "base/ExecutablePath.hpp"
+#include "os/ExecutablePath.hpp"
 #include "setup/SetupModule.hpp"
 #include "setup/qt/DisplayCheck.hpp"
 #include "setup/qt/SetupAppDelegate.hpp"

@@ -1,4 +1,4 @@
-#include "platform/SystemProcess.hpp"
+#include "os/SystemProcess.hpp"
 
 namespace corvane::os {
 

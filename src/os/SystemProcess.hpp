@@ -1,7 +1,7 @@
 #pragma once
-// Process services of the operating system, the same for every desktop backend on it. Spawning
-// and the signal set are POSIX (SystemProcess.cpp); the rest has one implementation per
-// operating system (linux/LinuxProcess.cpp, macos/MacProcess.cpp).
+// Process services of the operating system, the same for every desktop backend on it and for the
+// connection commands. Spawning and the signal set are POSIX (SystemProcess.cpp); the rest has
+// one implementation per operating system (linux/LinuxProcess.cpp, macos/MacProcess.cpp).
 
 #include <signal.h>
 #include <spawn.h>
@@ -11,8 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/Pid.hpp"
-#include "platform/ProcessIdentity.hpp"
+#include "os/Pid.hpp"
+
+namespace corvane {
+
+struct SpawnResult {
+  Pid pid = -1;   // the child's pid when it started
+  int error = 0;  // errno when it did not
+};
+
+}  // namespace corvane
 
 namespace corvane::os {
 

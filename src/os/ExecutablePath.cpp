@@ -1,4 +1,4 @@
-#include "base/ExecutablePath.hpp"
+#include "os/ExecutablePath.hpp"
 
 namespace corvane {
 namespace {

@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "base/ExecutablePath.hpp"
+#include "os/ExecutablePath.hpp"
 
 namespace corvane {
 

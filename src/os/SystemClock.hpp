@@ -7,7 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/Clock.hpp"
+#include "os/Clock.hpp"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "platform/SystemClock.hpp"
+#include "os/SystemClock.hpp"
 
 #include <time.h>
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/SystemProcess.hpp"
+#include "os/SystemProcess.hpp"
 
 namespace corvane::os {
 

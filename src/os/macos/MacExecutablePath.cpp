@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "base/ExecutablePath.hpp"
-#include "platform/SystemProcess.hpp"
+#include "os/ExecutablePath.hpp"
+#include "os/SystemProcess.hpp"
 
 namespace corvane {
 

@@ -17,8 +17,8 @@ std::string executablePath(std::string_view argv0);
 void rememberProgramArgument(std::string_view argv0);
 
 // The running image's path as the operating system tells it, absolute with symbolic links
-// resolved; none when it cannot tell. Defined by the operating system's folder of the platform
-// layer (platform/linux/, platform/macos/), the one place that knows how to ask.
+// resolved; none when it cannot tell. Defined once per operating system (os/linux/, os/macos/),
+// the one place that knows how to ask.
 std::optional<std::string> systemExecutablePath();
 
 // executablePath() with the remembered argument (empty when it was never remembered). The

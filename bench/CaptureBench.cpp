@@ -14,7 +14,7 @@
 #include "mcp/McpServer.hpp"
 #include "platform/CaptureSizing.hpp"
 #include "platform/Png.hpp"
-#include "platform/SystemProcess.hpp"
+#include "os/SystemProcess.hpp"
 #include "platform/sim/SimDesktop.hpp"
 #include "text/Base64.hpp"
 #include "tools/RegisterTools.hpp"

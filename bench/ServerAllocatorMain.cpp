@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/SystemProcess.hpp"
+#include "os/SystemProcess.hpp"
 
 int main(int argc, char** argv) {
   corvane::os::keepLargeBlocks();

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "XvfbSession.hpp"
-#include "platform/SystemProcess.hpp"
+#include "os/SystemProcess.hpp"
 #include "platform/x11/X11Backend.hpp"
 #include "text/Base64.hpp"
 

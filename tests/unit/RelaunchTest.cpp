@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "disclaim/Relaunch.hpp"
-#include "platform/SystemProcess.hpp"
+#include "os/SystemProcess.hpp"
 
 namespace corvane {
 namespace {

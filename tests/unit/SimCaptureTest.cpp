@@ -10,7 +10,7 @@
 
 #include "SimFixture.hpp"
 #include "platform/Png.hpp"
-#include "platform/SystemProcess.hpp"
+#include "os/SystemProcess.hpp"
 
 namespace corvane::sim {
 namespace {

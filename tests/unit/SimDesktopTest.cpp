@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "SimFixture.hpp"
-#include "base/ExecutablePath.hpp"
-#include "platform/SystemClock.hpp"
+#include "os/ExecutablePath.hpp"
+#include "os/SystemClock.hpp"
 
 namespace corvane::sim {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "PngPixels.hpp"
 #include "SimFixture.hpp"
-#include "platform/SystemProcess.hpp"
+#include "os/SystemProcess.hpp"
 #include "platform/sim/SimRender.hpp"
 #include "platform/sim/SimScenarioFile.hpp"
 

@@ -17,10 +17,7 @@ constexpr Rect PHONE{100, 80, 390, 844};
 constexpr Pid MIRROR = 501;
 
 void bringPhoneIntoMouseMode(SimWorld& w) {
-  TimelineAction front;
-  front.kind = TimelineAction::Kind::activate;
-  front.pid = MIRROR;
-  w.apply(front);
+  w.apply({.pid = MIRROR, .what = change::Activate{}});
   w.deliver(MIRROR, Event::flagsChanged(59, EventFlag::control));
   w.deliver(MIRROR, Event::flagsChanged(58, EventFlag::control | EventFlag::option));
   w.deliver(MIRROR, Event::flagsChanged(58, EventFlag::control));

@@ -425,11 +425,9 @@ TEST_F(CaptureWindow, EachWayTheCaptureCommandFailsIsReportedAndNothingIsLeft) {
 }
 
 TEST_F(CaptureWindow, AFailureScriptedLaterTakesEffectFromThen) {
-  sim::TimelineAction fail;
-  fail.kind = sim::TimelineAction::Kind::capture;
-  fail.at = 1000;
-  fail.capture = {sim::CaptureScript::Outcome::exitStatus, 2};
-  scenario.timeline.push_back(fail);
+  scenario.timeline.push_back(
+      {.at = 1000,
+       .change = {.what = sim::change::SetCapture{{sim::CaptureScript::Outcome::exitStatus, 2}}}});
   startOnPhone();
   EXPECT_FALSE(capture().isError);
   desktop->clock().sleep(1000);
@@ -448,13 +446,8 @@ TEST_F(CaptureWindow, AModeLostAfterTheCaptureWarnsAndStillReturnsTheImage) {
   const double end = now();
 
   // Another app takes the front halfway between the capture and the end of the call.
-  scenario.timeline.push_back([&] {
-    sim::TimelineAction activate;
-    activate.kind = sim::TimelineAction::Kind::activate;
-    activate.pid = 502;
-    activate.at = (captureAt + end) / 2;
-    return activate;
-  }());
+  scenario.timeline.push_back(
+      {.at = (captureAt + end) / 2, .change = {.pid = 502, .what = sim::change::Activate{}}});
   startOnPhone();
   ASSERT_EQ(now(), start);
   const Capture shot = capture();

@@ -128,11 +128,8 @@ TEST_F(Doctor, UntrustedAsksOncePausesASecondAndEndsWithOne) {
     s.responsible.path.reset();
     s.grants.accessibilityAfterPrompt = c.grantAtPrompt;
     if (c.grantAt) {
-      sim::TimelineAction grant;
-      grant.kind = sim::TimelineAction::Kind::grant;
-      grant.at = *c.grantAt;
-      grant.accessibility = true;
-      s.timeline.push_back(grant);
+      s.timeline.push_back(
+          {.at = *c.grantAt, .change = {.what = sim::change::Grant{.accessibility = true}}});
     }
     sim::SimDesktop desktop(s, sim::SimOptions{.keepJournal = true});
     const double before = desktop.clock().uptime();

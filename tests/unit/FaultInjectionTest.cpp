@@ -13,7 +13,7 @@
 namespace corvane::testing {
 namespace {
 
-using Kind = sim::TimelineAction::Kind;
+namespace change = sim::change;
 constexpr Pid MIRROR = 501, EDITOR = 502;
 
 struct Fault {
@@ -91,30 +91,24 @@ size_t pressesAfterTheWindowWentIn(const std::vector<JSON>& journal) {
   return presses;
 }
 
-sim::TimelineAction afterEvents(std::int64_t n, Kind kind, Pid pid, std::string window = "") {
-  sim::TimelineAction action;
-  action.afterEvents = n;
-  action.kind = kind;
-  action.pid = pid;
-  action.window = std::move(window);
-  return action;
+sim::TimelineAction afterEvents(std::int64_t n, sim::ChangeKind what, Pid pid,
+                                std::string window = "") {
+  return {.afterEvents = n, .change = {pid, std::move(window), std::move(what)}};
 }
 
 const Fault FAULTS[] = {
     {"nothing goes wrong", [](sim::Scenario&) {}},
     {"the app quits", [](sim::Scenario& s) {
-       s.timeline.push_back(afterEvents(3, Kind::quit, EDITOR));
-       s.timeline.push_back(afterEvents(3, Kind::quit, MIRROR));
+       s.timeline.push_back(afterEvents(3, change::Quit{}, EDITOR));
+       s.timeline.push_back(afterEvents(3, change::Quit{}, MIRROR));
      }},
     {"the window closes", [](sim::Scenario& s) {
-       s.timeline.push_back(afterEvents(3, Kind::close, EDITOR, "editor"));
-       s.timeline.push_back(afterEvents(3, Kind::close, MIRROR, "phone"));
+       s.timeline.push_back(afterEvents(3, change::Close{}, EDITOR, "editor"));
+       s.timeline.push_back(afterEvents(3, change::Close{}, MIRROR, "phone"));
      }},
     {"the app starts hanging", [](sim::Scenario& s) {
        for (Pid pid : {EDITOR, MIRROR}) {
-         sim::TimelineAction hang = afterEvents(3, Kind::focus, pid);
-         hang.focus = {sim::FocusAnswer::hung, 0};
-         s.timeline.push_back(hang);
+         s.timeline.push_back(afterEvents(3, change::SetFocus{{sim::FocusAnswer::hung, 0}}, pid));
        }
      }},
     {"another app takes the front", [](sim::Scenario& s) {
@@ -124,7 +118,7 @@ const Fault FAULTS[] = {
        other.frontmost = false;
        other.addWindow("Popup", {0, 0, 200, 200});
        s.apps.push_back(other);
-       s.timeline.push_back(afterEvents(3, Kind::activate, 900));
+       s.timeline.push_back(afterEvents(3, change::Activate{}, 900));
      }},
     {"keyboard events cannot be created",
      [](sim::Scenario& s) { s.refuseEvents.push_back("keyboard"); }},

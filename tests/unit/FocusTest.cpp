@@ -12,7 +12,7 @@
 namespace corvane::testing {
 namespace {
 
-using Kind = sim::TimelineAction::Kind;
+namespace change = sim::change;
 
 class Focus : public EngineFixture {
  protected:
@@ -206,7 +206,7 @@ TEST_F(Focus, SelectRecordsFrameAndTitleAndAlwaysFocuses) {
 TEST_F(Focus, TargetFocusesTheSelectionWhenActivating) {
   const WindowRef doc = startAndFind();
   engine->select(doc);
-  desktop->apply({.kind = Kind::activate, .pid = 900});
+  desktop->apply({.pid = 900, .what = change::Activate{}});
   EXPECT_EQ(engine->target(), doc);
   EXPECT_EQ(desktop->frontmostPid(), 100);
   EXPECT_EQ(doc->focusConfirmed, true);
@@ -216,7 +216,7 @@ TEST_F(Focus, TargetWithoutActivationSendsToTheWindowWhereItIs) {
   settings.activate = false;
   const WindowRef doc = startAndFind();
   engine->select(doc);
-  desktop->apply({.kind = Kind::activate, .pid = 900});
+  desktop->apply({.pid = 900, .what = change::Activate{}});
   const size_t from = mark();
   EXPECT_EQ(engine->target(), doc);
   EXPECT_EQ(doc->focusConfirmed, std::nullopt);
@@ -250,7 +250,7 @@ TEST_F(Focus, TargetReportsTheDefaultAppThatMatchesNothing) {
 TEST_F(Focus, AVanishedSelectionIsReportedOnceThenForgotten) {
   const WindowRef doc = startAndFind();
   engine->select(doc);
-  desktop->apply({.kind = Kind::close, .pid = 100, .window = "doc"});
+  desktop->apply({100, "doc", change::Close{}});
   EXPECT_EQ(failure([&] { engine->target(); }),
             "The selected window ('Doc') no longer exists. Select another.");
   EXPECT_EQ(engine->selected(), nullptr);

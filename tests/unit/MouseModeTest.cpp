@@ -9,7 +9,7 @@
 namespace corvane::testing {
 namespace {
 
-using Kind = sim::TimelineAction::Kind;
+namespace change = sim::change;
 constexpr Pid MIRROR = 501;
 
 class MouseModeEngine : public EngineFixture {
@@ -230,7 +230,7 @@ TEST_F(ChordedWindow, ASecondMirrorWindowIsEnteredAfterTheFirstIsRestored) {
 TEST_F(ChordedWindow, AClosedChordedWindowIsNotRestored) {
   start();
   engine->select(phone());
-  desktop->apply({.kind = Kind::close, .pid = MIRROR, .window = "phone"});
+  desktop->apply({MIRROR, "phone", change::Close{}});
   const size_t from = mark();
   engine->select(pad());
   EXPECT_TRUE(logged("chorded window is gone; nothing to restore"));
@@ -267,15 +267,15 @@ TEST_F(MouseModeEngine, CalibrationNotesReportEachChangeOnce) {
   engine->select(w);
   EXPECT_EQ(engine->calibrationNotes(*w), "");
 
-  desktop->apply({.kind = Kind::resize, .pid = MIRROR, .window = "phone", .size = {392, 844}});
+  desktop->apply({MIRROR, "phone", change::Resize{{392, 844}}});
   EXPECT_EQ(engine->calibrationNotes(*w), "");  // 2 points is within the tolerance
-  desktop->apply({.kind = Kind::resize, .pid = MIRROR, .window = "phone", .size = {392.5, 844}});
+  desktop->apply({MIRROR, "phone", change::Resize{{392.5, 844}}});
   EXPECT_EQ(engine->calibrationNotes(*w),
             " NOTE: the window is now 392x844 and was 390x844 when it was selected. Pointer gain "
             "is a property of the window size, so measure it again before aiming.");
   EXPECT_EQ(engine->calibrationNotes(*w), "");
 
-  desktop->apply({.kind = Kind::retitle, .pid = MIRROR, .window = "phone", .title = " Other iPhone\t"});
+  desktop->apply({MIRROR, "phone", change::Retitle{" Other iPhone\t"}});
   EXPECT_EQ(engine->calibrationNotes(*w),
             " NOTE: this window now reports 'Other iPhone' and reported 'Demo iPhone' when it was "
             "selected. If that is a different mirrored device, its pointer may look different and "
@@ -284,7 +284,7 @@ TEST_F(MouseModeEngine, CalibrationNotesReportEachChangeOnce) {
   EXPECT_EQ(engine->calibrationNotes(*w), "");
 
   // A title that becomes empty is neither reported nor stored.
-  desktop->apply({.kind = Kind::retitle, .pid = MIRROR, .window = "phone", .title = ""});
+  desktop->apply({MIRROR, "phone", change::Retitle{""}});
   EXPECT_EQ(engine->calibrationNotes(*w), "");
   EXPECT_EQ(w->titleAtSelect, "Other iPhone");
 }
@@ -293,8 +293,8 @@ TEST_F(MouseModeEngine, CalibrationNotesNeedAReadableFrame) {
   start();
   const WindowRef w = phone();
   engine->select(w);
-  desktop->apply({.kind = Kind::retitle, .pid = MIRROR, .window = "phone", .title = "Other"});
-  desktop->apply({.kind = Kind::close, .pid = MIRROR, .window = "phone"});
+  desktop->apply({MIRROR, "phone", change::Retitle{"Other"}});
+  desktop->apply({MIRROR, "phone", change::Close{}});
   EXPECT_EQ(engine->calibrationNotes(*w), "");
 }
 

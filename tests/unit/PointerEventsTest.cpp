@@ -187,12 +187,7 @@ TEST_F(PointerEvents, RelativeStepsArePacedByTheGap) {
 }
 
 TEST_F(PointerEvents, ARelativeMoveStopsWhenTheWindowGoes) {
-  sim::TimelineAction close;
-  close.afterEvents = 2;
-  close.kind = sim::TimelineAction::Kind::close;
-  close.pid = APP;
-  close.window = "Doc";
-  scenario.timeline.push_back(close);
+  scenario.timeline.push_back({.afterEvents = 2, .change = {APP, "Doc", sim::change::Close{}}});
   const WindowRef doc = startAndFind();
   EXPECT_FALSE(failure([&] { engine->postRelativeMove(*doc, 50, 0, 10, 0); }).empty());
   EXPECT_EQ(mousePosts().size(), 2u) << "what went out before stays sent";

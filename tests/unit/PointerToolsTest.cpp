@@ -12,7 +12,6 @@
 namespace corvane::testing {
 namespace {
 
-using Kind = sim::TimelineAction::Kind;
 constexpr Pid MIRROR = 501, EDITOR = 502;
 constexpr Point EDITOR_CENTRE{940, 720}, EDITOR_CORNER{620, 520}, PHONE_CENTRE{295, 502};
 
@@ -32,13 +31,10 @@ class PointerTools : public ToolFixture {
     return desktop->postedEvents();
   }
 
-  void addTimeline(std::int64_t afterEvents, Kind kind, Pid pid, std::string window = "") {
-    sim::TimelineAction action;
-    action.afterEvents = afterEvents;
-    action.kind = kind;
-    action.pid = pid;
-    action.window = std::move(window);
-    scenario.timeline.push_back(action);
+  void addTimeline(std::int64_t afterEvents, sim::ChangeKind what, Pid pid,
+                   std::string window = "") {
+    scenario.timeline.push_back(
+        {.afterEvents = afterEvents, .change = {pid, std::move(window), std::move(what)}});
   }
 
   std::vector<MousePost> sent(std::vector<double>* times = nullptr) {
@@ -367,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PointerTools, AModeLostDuringTheCommandEndsInAWarning) {
   const std::int64_t before = eventsBeforeCommand("w2");
   scenario.timeline.clear();
-  addTimeline(before + 2, Kind::activate, EDITOR);  // the editor takes the front mid-nudge
+  addTimeline(before + 2, sim::change::Activate{}, EDITOR);  // the editor takes the front mid-nudge
   startWith("w2");
   EXPECT_EQ(ok("nudge_mouse", JSON::object({{"dx", 30}, {"dy", 0}})),
             "Nudged by (30, 0) in 3 step(s) in Corvane" + MODE_WARNING);
@@ -516,7 +512,7 @@ TEST_F(PointerTools, ADragCountsZeroSegmentsAndPausesBetweenSegments) {
 
 TEST_F(PointerTools, ADragReleasesTheButtonWhenTheWindowGoesMidway) {
   const std::int64_t before = eventsBeforeCommand("w1");
-  addTimeline(before + 3, Kind::close, EDITOR, "editor");
+  addTimeline(before + 3, sim::change::Close{}, EDITOR, "editor");
   startWith("w1");
   const std::string message =
       fails("drag_mouse", JSON::object({{"path", JSON::array({JSON::array({100, 0})})}}));

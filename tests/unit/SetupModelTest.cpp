@@ -96,10 +96,7 @@ TEST_F(SetupModelTest, PollPicksUpTheGrantWithinOneTick) {
   model().pollTrust();
   EXPECT_TRUE(heard.empty()) << "an unchanged grant is not assigned again";
 
-  sim::TimelineAction grant;
-  grant.kind = sim::TimelineAction::Kind::grant;
-  grant.accessibility = true;
-  desk().apply(grant);
+  desk().apply({.what = sim::change::Grant{.accessibility = true}});
   model().pollTrust();
   EXPECT_TRUE(model().trusted());
   EXPECT_EQ(heard, std::vector<Published>{Published::trusted});

@@ -100,11 +100,8 @@ TEST_F(SimCapture, ACommandThatCannotStartIsAnError) {
 }
 
 TEST_F(SimCapture, TheTimelineChangesWhatLaterCapturesDo) {
-  TimelineAction broken;
-  broken.at = 1;
-  broken.kind = TimelineAction::Kind::capture;
-  broken.capture = {O::exitStatus, 7};
-  scenario.timeline.push_back(broken);
+  scenario.timeline.push_back(
+      {.at = 1, .change = {.what = change::SetCapture{{O::exitStatus, 7}}}});
   EXPECT_EQ(capture({100, 80, 10, 10}), 0);
   sleep(1);
   EXPECT_EQ(capture({100, 80, 10, 10}), 7);

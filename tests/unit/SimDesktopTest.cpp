@@ -117,11 +117,7 @@ TEST_F(SimFixture, WindowsInheritTheirAppElementsTimeOutAndAppsCanStartHanging) 
     const auto list = axAs<ElementList>(ax().attribute(app(MIRROR, 0.25), "AXWindows"));
     return list.value().at(0);
   }();
-  TimelineAction hang;
-  hang.kind = TimelineAction::Kind::focus;
-  hang.pid = MIRROR;
-  hang.focus = {FocusAnswer::hung, 0};
-  desk().apply(hang);
+  desk().apply({.pid = MIRROR, .what = change::SetFocus{{FocusAnswer::hung, 0}}});
   const double t0 = now();
   EXPECT_FALSE(ax().attribute(quick, "AXTitle").has_value());
   EXPECT_DOUBLE_EQ(now() - t0, 0.25);
@@ -132,11 +128,8 @@ TEST_F(SimFixture, WindowsInheritTheirAppElementsTimeOutAndAppsCanStartHanging) 
 // ---- Timeline ----
 
 TEST_F(SimFixture, AnAppQuitsAfterTheScriptedNumberOfEvents) {
-  TimelineAction quit;
-  quit.afterEvents = 3;
-  quit.kind = TimelineAction::Kind::quit;
-  quit.pid = MIRROR;
-  scenario.timeline.push_back(quit);
+  scenario.timeline.push_back(
+      {.afterEvents = 3, .change = {.pid = MIRROR, .what = change::Quit{}}});
   const Element phone = window(MIRROR, PHONE);
   typeKey(MIRROR, 0);
   EXPECT_TRUE(ax().attribute(phone, "AXTitle").has_value());
@@ -150,13 +143,8 @@ TEST_F(SimFixture, AnAppQuitsAfterTheScriptedNumberOfEvents) {
 }
 
 TEST_F(SimFixture, TimedActionsHappenAtTheirOwnTimeWhateverTheSleep) {
-  TimelineAction resize;
-  resize.at = 0.5;
-  resize.kind = TimelineAction::Kind::resize;
-  resize.pid = MIRROR;
-  resize.window = "phone";
-  resize.size = {400, 800};
-  scenario.timeline.push_back(resize);
+  scenario.timeline.push_back(
+      {.at = 0.5, .change = {MIRROR, "phone", change::Resize{{400, 800}}}});
   sleep(0.4);
   EXPECT_EQ(desk().frame(MIRROR, PHONE), (Rect{100, 80, 390, 844}));
   sleep(1.0);
@@ -167,25 +155,19 @@ TEST_F(SimFixture, TimedActionsHappenAtTheirOwnTimeWhateverTheSleep) {
 }
 
 TEST_F(SimFixture, ScriptedChangesPlayOutInOrder) {
-  using K = TimelineAction::Kind;
-  auto at = [this](double t, K kind) -> TimelineAction& {
-    TimelineAction& a = scenario.timeline.emplace_back();
-    a.at = t;
-    a.kind = kind;
-    a.pid = MIRROR;
-    a.window = "phone";
-    return a;
+  auto at = [this](double t, ChangeKind what) {
+    scenario.timeline.push_back({.at = t, .change = {MIRROR, "phone", std::move(what)}});
   };
-  at(1, K::retitle).title = "Demo iPad";
-  at(2, K::activate);
-  at(3, K::renameApp).name = "Corvane Beta";
+  at(1, change::Retitle{"Demo iPad"});
+  at(2, change::Activate{});
+  at(3, change::RenameApp{"Corvane Beta"});
   WindowSpec fresh;
   fresh.title = "About";
-  at(4, K::open).newWindow = fresh;
-  at(5, K::move).position = {10, 20};
-  at(6, K::minimize);
-  at(7, K::close);
-  at(8, K::close);  // the window is gone by now
+  at(4, change::Open{fresh});
+  at(5, change::Move{{10, 20}});
+  at(6, change::Minimize{});
+  at(7, change::Close{});
+  at(8, change::Close{});  // the window is gone by now
 
   sleep(1);
   EXPECT_TRUE(desk().frame(MIRROR, "Demo iPad").has_value());
@@ -209,21 +191,14 @@ TEST_F(SimFixture, ScriptedChangesPlayOutInOrder) {
 }
 
 TEST_F(SimFixture, LaunchesAndGrantChangesComeFromTheTimeline) {
-  TimelineAction launch;
-  launch.afterEvents = 1;
-  launch.kind = TimelineAction::Kind::launch;
   AppSpec late;
   late.pid = 777;
   late.name = "Late";
   late.frontmost = true;
   late.addWindow("Late Window", {0, 0, 100, 100});
-  launch.newApp = late;
-  scenario.timeline.push_back(launch);
-  TimelineAction revoke;
-  revoke.afterEvents = 2;
-  revoke.kind = TimelineAction::Kind::grant;
-  revoke.accessibility = false;
-  scenario.timeline.push_back(revoke);
+  scenario.timeline.push_back({.afterEvents = 1, .change = {.what = change::Launch{late}}});
+  scenario.timeline.push_back(
+      {.afterEvents = 2, .change = {.what = change::Grant{.accessibility = false}}});
 
   events().warpCursor({1, 1});  // not an event: nothing fires
   EXPECT_FALSE(desk().windowServer().runningApp(777).has_value());

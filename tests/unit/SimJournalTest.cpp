@@ -45,10 +45,8 @@ TEST_F(SimFixture, PostedEventsAreJournaledWithTheMembersTheyHave) {
 
 TEST_F(SimFixture, RefusedEventsAreNeitherPostedNorCounted) {
   scenario.refuseEvents = {"keyboard"};
-  TimelineAction quit;
-  quit.afterEvents = 1;
-  quit.pid = MIRROR;
-  scenario.timeline.push_back(quit);
+  scenario.timeline.push_back(
+      {.afterEvents = 1, .change = {.pid = MIRROR, .what = change::Quit{}}});
   EXPECT_FALSE(events().postToPid(MIRROR, Event::keyDown(0)));
   EXPECT_TRUE(lines("post").empty());
   EXPECT_TRUE(desk().windowServer().runningApp(MIRROR).has_value());

@@ -88,10 +88,7 @@ TEST_F(MouseMode, KeyLostBetweenPressAndReleaseCancelsTheChord) {
 TEST_F(MouseMode, TheModeClearsWhenTheWindowLosesKey) {
   tapChord(MIRROR);
   ASSERT_EQ(desk().mouseMode(MIRROR, PHONE), true);
-  TimelineAction other;
-  other.kind = TimelineAction::Kind::activate;
-  other.pid = EDITOR;
-  desk().apply(other);
+  desk().apply({.pid = EDITOR, .what = change::Activate{}});
   EXPECT_EQ(desk().mouseMode(MIRROR, PHONE), false);
   EXPECT_EQ(*lines("mouseMode").back().find("why"), JSON("lost key"));
 

@@ -288,12 +288,8 @@ TEST_F(PhoneCapture, AnOpenAppFillsTheScreenUnderItsHeader) {
 
 TEST_F(PhoneCapture, AWindowInFrontCoversThePhone) {
   nudge(5, 0);
-  TimelineAction move;
-  move.kind = TimelineAction::Kind::move;
-  move.pid = MIRROR;
-  move.window = SETTINGS;
-  move.position = {250, 450};  // over the pointer at global (303, 502)
-  desk().apply(move);
+  // Over the pointer at global (303, 502).
+  desk().apply({MIRROR, SETTINGS, change::Move{{250, 450}}});
   requestFocus(MIRROR, SETTINGS);
   EXPECT_NE(at(capture(), {203, 422}), PHONE_POINTER);
 }

@@ -71,7 +71,7 @@ TEST(SimScenarioFile, AFullScenarioReadsAsWritten) {
   ASSERT_EQ(s.timeline.size(), 2u);
   EXPECT_EQ(s.timeline[0].afterEvents, 20);
   EXPECT_EQ(s.timeline[1].at, 1.5);
-  EXPECT_EQ(s.timeline[1].size, (Size{400, 800}));
+  EXPECT_EQ(std::get<change::Resize>(s.timeline[1].change.what).size, (Size{400, 800}));
   EXPECT_EQ(s.capture.outcome, CaptureScript::Outcome::exitStatus);
   EXPECT_EQ(s.capture.status, 3);
   EXPECT_EQ(s.refuseEvents, std::vector<std::string>{"scroll"});
@@ -178,8 +178,9 @@ TEST(SimScenarioFile, LaterActionsMayNameWhatEarlierOnesBringIn) {
       {"atMs": 3, "action": "close", "pid": 5, "window": "two"},
       {"atMs": 4, "action": "focus", "pid": 5, "focus": {"afterMs": 40}}]})");
   ASSERT_EQ(s.timeline.size(), 4u);
-  EXPECT_EQ(s.timeline[3].focus.answer, FocusAnswer::delayed);
-  EXPECT_DOUBLE_EQ(s.timeline[3].focus.delay, 0.04);
+  const FocusBehaviour& focus = std::get<change::SetFocus>(s.timeline[3].change.what).focus;
+  EXPECT_EQ(focus.answer, FocusAnswer::delayed);
+  EXPECT_DOUBLE_EQ(focus.delay, 0.04);
 }
 
 class ScenarioFiles : public ::testing::Test {

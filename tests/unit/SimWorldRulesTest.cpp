@@ -10,8 +10,6 @@
 namespace corvane::sim {
 namespace {
 
-using Kind = TimelineAction::Kind;
-
 struct RuleCase {
   const char* name;
   Pid pid;
@@ -19,7 +17,7 @@ struct RuleCase {
   bool mouseModeFirst;  // bring the phone forward and turn mouse mode on before the change
   const char* attribute;
   AXValue value;
-  TimelineAction action;
+  Change change;
 };
 
 // Everything the accessibility interface and the looking-in calls show of every window.
@@ -93,7 +91,7 @@ TEST_P(WindowRules, AccessibilityAndTimelineAgree) {
   }
   ASSERT_TRUE(target) << c.window;
   EXPECT_TRUE(ax.setAttribute(target, c.attribute, c.value));
-  throughTimeline->apply(c.action);
+  throughTimeline->apply(c.change);
   EXPECT_EQ(throughTimeline->journal().back().find("done")->asBool(), true);
 
   EXPECT_EQ(snapshot(*throughAx), snapshot(*throughTimeline));
@@ -104,20 +102,20 @@ INSTANTIATE_TEST_SUITE_P(
     Sim, WindowRules,
     ::testing::Values(
         RuleCase{"minimiseTheKeyWindow", EDITOR, PAGE, false, "AXMinimized", true,
-                 {.kind = Kind::minimize, .pid = EDITOR, .window = "editor"}},
+                 {EDITOR, "editor", change::Minimize{}}},
         RuleCase{"minimiseABackWindow", MIRROR, SETTINGS, false, "AXMinimized", true,
-                 {.kind = Kind::minimize, .pid = MIRROR, .window = "settings"}},
+                 {MIRROR, "settings", change::Minimize{}}},
         RuleCase{"minimiseAPhoneInMouseMode", MIRROR, PHONE, true, "AXMinimized", true,
-                 {.kind = Kind::minimize, .pid = MIRROR, .window = "phone"}},
+                 {MIRROR, "phone", change::Minimize{}}},
         RuleCase{"moveThePhoneAwayFromTheCursor", MIRROR, PHONE, false, "AXPosition",
                  Point{700, 10},
-                 {.kind = Kind::move, .pid = MIRROR, .window = "phone", .position = {700, 10}}},
+                 {MIRROR, "phone", change::Move{{700, 10}}}},
         RuleCase{"moveAPhoneInMouseMode", MIRROR, PHONE, true, "AXPosition", Point{-5, 0.5},
-                 {.kind = Kind::move, .pid = MIRROR, .window = "phone", .position = {-5, 0.5}}},
+                 {MIRROR, "phone", change::Move{{-5, 0.5}}}},
         RuleCase{"resizeTheEditor", EDITOR, PAGE, false, "AXSize", Size{300, 0},
-                 {.kind = Kind::resize, .pid = EDITOR, .window = "editor", .size = {300, 0}}},
+                 {EDITOR, "editor", change::Resize{{300, 0}}}},
         RuleCase{"shrinkThePhoneAwayFromTheCursor", MIRROR, PHONE, true, "AXSize", Size{50, 50},
-                 {.kind = Kind::resize, .pid = MIRROR, .window = "phone", .size = {50, 50}}}),
+                 {MIRROR, "phone", change::Resize{{50, 50}}}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace corvane::testing {
 namespace {
 
-using Kind = sim::TimelineAction::Kind;
+namespace change = sim::change;
 
 class WindowTable : public EngineFixture {
  protected:
@@ -27,7 +27,7 @@ class WindowTable : public EngineFixture {
     return out;
   }
 
-  void apply(sim::TimelineAction action) { desktop->apply(action); }
+  void apply(const sim::Change& c) { desktop->apply(c); }
 };
 
 using Ids = std::vector<std::string>;
@@ -37,8 +37,8 @@ TEST_F(WindowTable, IdsStayBoundToTheirWindowsAndAreNeverReused) {
   EXPECT_EQ(ids(engine->scan("")), (Ids{"w1 Groceries", "w2 Ideas", "w3 Demo iPhone"}));
   EXPECT_EQ(ids(engine->scan("")), (Ids{"w1 Groceries", "w2 Ideas", "w3 Demo iPhone"}));
 
-  apply({.kind = Kind::open, .pid = 100, .newWindow = sim::WindowSpec{.title = "Recipes"}});
-  apply({.kind = Kind::close, .pid = 100, .window = "groceries"});
+  apply({.pid = 100, .what = change::Open{sim::WindowSpec{.title = "Recipes"}}});
+  apply({100, "groceries", change::Close{}});
   // A filtered listing sees only part of the desktop, so it drops nothing.
   EXPECT_EQ(ids(engine->scan("notes")), (Ids{"w4 Recipes", "w2 Ideas"}));
   EXPECT_NE(engine->entry("w1"), nullptr);
@@ -46,7 +46,7 @@ TEST_F(WindowTable, IdsStayBoundToTheirWindowsAndAreNeverReused) {
 
   EXPECT_EQ(ids(engine->scan("")), (Ids{"w4 Recipes", "w2 Ideas", "w3 Demo iPhone"}));
   EXPECT_EQ(engine->entry("w1"), nullptr);
-  apply({.kind = Kind::open, .pid = 200, .newWindow = sim::WindowSpec{.title = "Demo iPad"}});
+  apply({.pid = 200, .what = change::Open{sim::WindowSpec{.title = "Demo iPad"}}});
   EXPECT_EQ(ids(engine->scan("corvane")), (Ids{"w5 Demo iPad", "w3 Demo iPhone"}));
   EXPECT_EQ(engine->nextId(), 6);
 }
@@ -54,8 +54,8 @@ TEST_F(WindowTable, IdsStayBoundToTheirWindowsAndAreNeverReused) {
 TEST_F(WindowTable, ListingRefreshesNameAndTitleButKeepsTheEntry) {
   start();
   const WindowRef first = engine->scan("")[0].entry;
-  apply({.kind = Kind::renameApp, .pid = 100, .name = "Notebook"});
-  apply({.kind = Kind::retitle, .pid = 100, .window = "groceries", .title = "Shopping"});
+  apply({.pid = 100, .what = change::RenameApp{"Notebook"}});
+  apply({100, "groceries", change::Retitle{"Shopping"}});
 
   // Until the next listing the entry keeps the old title, but describe reads the live one.
   const JSON described = engine->describe("w1", first);
@@ -166,9 +166,9 @@ TEST_F(WindowTable, AliveFollowsTheAppAndTheWindow) {
   start();
   const auto listed = engine->scan("");
   EXPECT_TRUE(engine->alive(*listed[0].entry));
-  apply({.kind = Kind::close, .pid = 100, .window = "ideas"});
+  apply({100, "ideas", change::Close{}});
   EXPECT_FALSE(engine->alive(*listed[1].entry));
-  apply({.kind = Kind::quit, .pid = 100});
+  apply({.pid = 100, .what = change::Quit{}});
   EXPECT_FALSE(engine->alive(*listed[0].entry));
   EXPECT_TRUE(engine->alive(*listed[2].entry));
 }

@@ -9,7 +9,7 @@
 namespace corvane::testing {
 namespace {
 
-using Kind = sim::TimelineAction::Kind;
+namespace change = sim::change;
 
 constexpr Pid MIRROR = 501, EDITOR = 502;
 
@@ -94,7 +94,7 @@ TEST_F(WindowTools, IdsInRangeThatNameNoEntryHaveClosed) {
 TEST_F(WindowTools, AClosedWindowsIdIsReportedAsClosed) {
   start();
   ok("list_windows");
-  desktop->apply({.kind = Kind::close, .pid = MIRROR, .window = "phone"});
+  desktop->apply({MIRROR, "phone", change::Close{}});
   EXPECT_EQ(fails("select_window", JSON::object({{"window_id", "w2"}})), hasClosed("w2"));
   // Still in the table until a full listing: the lookup found it and saw that it is gone.
   ok("list_windows");
@@ -105,7 +105,7 @@ TEST_F(WindowTools, AClosedWindowsIdIsReportedAsClosed) {
 TEST_F(WindowTools, AnIdMissingFromTheTableIsLookedUpAgainAfterAFullListing) {
   start();
   ok("list_windows", JSON::object({{"app_filter", "corvane"}}));  // w1, w2 are the mirror's
-  desktop->apply({.kind = Kind::quit, .pid = MIRROR});
+  desktop->apply({.pid = MIRROR, .what = change::Quit{}});
   ok("list_windows");  // drops w1, w2; the editor becomes w3
   EXPECT_EQ(fails("select_window", JSON::object({{"window_id", "w1"}})), hasClosed("w1"));
   EXPECT_EQ(okJSON("select_window", JSON::object({{"window_id", "w3"}})).find("title")->asString(),

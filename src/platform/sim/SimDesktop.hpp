@@ -61,7 +61,7 @@ class SimDesktop final : public Platform {
   bool screenRecordingGranted() const { return world_.grants().screenRecording; }
 
   // Makes a scripted change now, as the timeline would.
-  void apply(const TimelineAction& action) { world_.apply(action); }
+  void apply(const Change& change) { world_.apply(change); }
 
  private:
   const SimWindow* findWindow(Pid pid, std::string_view ref) const;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <set>
+#include <variant>
 
 #include "platform/sim/SimModifiers.hpp"
-#include "platform/sim/SimTimeline.hpp"
 
 namespace corvane::sim {
 namespace {
@@ -128,35 +128,38 @@ void validateScenario(const Scenario& s) {
     if (a.at && (!(*a.at >= 0) || !std::isfinite(*a.at))) {
       throw ScenarioError(where + ".atMs: must be 0 or more");
     }
-    using K = TimelineAction::Kind;
-    if (a.kind == K::launch) {
-      if (!a.newApp) throw ScenarioError(where + ".app: the app to launch is missing");
-      checkApp(*a.newApp, where + ".app");
-      known.push_back(*a.newApp);
+    const Change& c = a.change;
+    if (const auto* launch = std::get_if<change::Launch>(&c.what)) {
+      if (!launch->app) throw ScenarioError(where + ".app: the app to launch is missing");
+      checkApp(*launch->app, where + ".app");
+      known.push_back(*launch->app);
       continue;
     }
-    if (a.kind == K::grant) {
-      if (!a.accessibility && !a.screenRecording) {
+    if (const auto* grant = std::get_if<change::Grant>(&c.what)) {
+      if (!grant->accessibility && !grant->screenRecording) {
         throw ScenarioError(where + ": a grant action needs accessibility or screenRecording");
       }
       continue;
     }
-    const Names names = namesOf(a.kind);
+    const Names names = namesOf(c.what);
     if (names == Names::nothing) continue;
-    AppSpec* app = findApp(a.pid);
-    if (!app) throw ScenarioError(where + ".pid: no app has pid " + std::to_string(a.pid));
-    if (names == Names::window && !windowNamed(*app, a.window)) {
-      throw ScenarioError(where + ".window: app " + std::to_string(a.pid) + " has no window '" +
-                          a.window + "'");
+    AppSpec* app = findApp(c.pid);
+    if (!app) throw ScenarioError(where + ".pid: no app has pid " + std::to_string(c.pid));
+    if (names == Names::window && !windowNamed(*app, c.window)) {
+      throw ScenarioError(where + ".window: app " + std::to_string(c.pid) + " has no window '" +
+                          c.window + "'");
     }
-    if (a.kind == K::open) {
-      if (!a.newWindow) throw ScenarioError(where + ".window: the window to open is missing");
-      checkWindow(*a.newWindow, where + ".window");
-      app->windows.push_back(*a.newWindow);
+    if (const auto* open = std::get_if<change::Open>(&c.what)) {
+      if (!open->window) throw ScenarioError(where + ".window: the window to open is missing");
+      checkWindow(*open->window, where + ".window");
+      app->windows.push_back(*open->window);
     }
-    if (a.kind == K::resize && (!(a.size.width >= 0) || !(a.size.height >= 0) ||
-                                !std::isfinite(a.size.width) || !std::isfinite(a.size.height))) {
-      throw ScenarioError(where + ".size: needs two finite numbers, 0 or more");
+    if (const auto* resize = std::get_if<change::Resize>(&c.what)) {
+      const Size& size = resize->size;
+      if (!(size.width >= 0) || !(size.height >= 0) || !std::isfinite(size.width) ||
+          !std::isfinite(size.height)) {
+        throw ScenarioError(where + ".size: needs two finite numbers, 0 or more");
+      }
     }
   }
 }

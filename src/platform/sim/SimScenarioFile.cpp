@@ -10,6 +10,9 @@
 #include <limits>
 #include <sstream>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "platform/sim/SimPhone.hpp"
 #include "platform/sim/SimTimeline.hpp"
@@ -31,6 +34,10 @@ std::string join(const std::string& where, std::string_view key) {
 std::string at(const std::string& where, size_t index) {
   return where + "[" + std::to_string(index) + "]";
 }
+
+// A member's possible texts and their values, in the order an error message lists them.
+template <typename E>
+using Choices = std::vector<std::pair<std::string_view, E>>;
 
 // One JSON object being read: members are looked up by name, and any member not in the list
 // of known names is an error.
@@ -127,16 +134,14 @@ class ObjectReader {
 
   // The member's text, which must be one of `choices`; absent gives `fallback`.
   template <typename E>
-  E choice(std::string_view key, E fallback,
-           std::initializer_list<std::pair<std::string_view, E>> choices) const {
+  E choice(std::string_view key, E fallback, const Choices<E>& choices) const {
     const JSON* v = find(key);
     if (!v) return fallback;
     return choiceValue(*v, where(key), choices);
   }
 
   template <typename E>
-  static E choiceValue(const JSON& v, const std::string& where,
-                       std::initializer_list<std::pair<std::string_view, E>> choices) {
+  static E choiceValue(const JSON& v, const std::string& where, const Choices<E>& choices) {
     std::string names;
     size_t i = 0;
     for (const auto& [name, value] : choices) {
@@ -314,69 +319,91 @@ Responsible readResponsible(const JSON& v) {
   return out;
 }
 
+// Every action, by its name, in the variant's order.
+template <size_t... I>
+Choices<ChangeKind> actionChoices(std::index_sequence<I...>) {
+  return {{std::variant_alternative_t<I, ChangeKind>::NAME,
+           std::variant_alternative_t<I, ChangeKind>{}}...};
+}
+
 TimelineAction readAction(const JSON& value, const std::string& where) {
   ObjectReader r(value, where,
                  {"afterEvents", "atMs", "action", "pid", "window", "size", "position", "title",
                   "name", "app", "accessibility", "screenRecording", "capture", "focus"});
-  using K = TimelineAction::Kind;
+  static const Choices<ChangeKind> ACTIONS =
+      actionChoices(std::make_index_sequence<std::variant_size_v<ChangeKind>>{});
   TimelineAction a;
   if (r.find("afterEvents")) a.afterEvents = r.integer("afterEvents", 0);
   if (r.find("atMs")) a.at = r.number("atMs", 0) / 1000;
   if (!r.find("action")) fail(r.where("action"), "missing");
-  a.kind = r.choice<K>("action", K::quit,
-                       {{"quit", K::quit},
-                        {"close", K::close},
-                        {"resize", K::resize},
-                        {"move", K::move},
-                        {"retitle", K::retitle},
-                        {"minimize", K::minimize},
-                        {"activate", K::activate},
-                        {"renameApp", K::renameApp},
-                        {"open", K::open},
-                        {"launch", K::launch},
-                        {"grant", K::grant},
-                        {"capture", K::capture},
-                        {"focus", K::focus}});
-  if (a.kind == K::launch) {
-    if (const JSON* app = r.find("app")) a.newApp = readApp(*app, r.where("app"));
-  }
-  if (a.kind == K::grant) {
-    if (r.find("accessibility")) a.accessibility = r.boolean("accessibility", false);
-    if (r.find("screenRecording")) a.screenRecording = r.boolean("screenRecording", false);
-  }
-  if (a.kind == K::capture) {
-    if (!r.find("capture")) fail(r.where("capture"), "missing");
-    a.capture = readCapture(*r.find("capture"), r.where("capture"));
-  }
-  const Names names = namesOf(a.kind);
-  if (names == Names::nothing) return a;
-  a.pid = r.pid("pid");
-  if (a.kind == K::focus) {
-    if (!r.find("focus")) fail(r.where("focus"), "missing");
-    a.focus = readFocus(r);
-  }
-  if (a.kind == K::open) {
-    if (const JSON* w = r.find("window")) a.newWindow = readWindow(*w, r.where("window"));
-  } else {
-    if (names == Names::window && !r.find("window")) fail(r.where("window"), "missing");
-    a.window = r.text("window", "");
-  }
-  if (a.kind == K::resize) {
-    const auto n = r.numbers("size", 2, "[width, height]");
-    a.size = {n[0], n[1]};
-  }
-  if (a.kind == K::move) {
-    const auto n = r.numbers("position", 2, "[x, y]");
-    a.position = {n[0], n[1]};
-  }
-  if (a.kind == K::retitle) {
-    if (!r.find("title")) fail(r.where("title"), "missing");
-    a.title = r.text("title", "");
-  }
-  if (a.kind == K::renameApp) {
-    if (!r.find("name")) fail(r.where("name"), "missing");
-    a.name = r.optionalText("name");
-  }
+  Change& c = a.change;
+  c.what = r.choice<ChangeKind>("action", change::Quit{}, ACTIONS);
+  // The app an action names, then its window by id or title; an action on the app alone may
+  // still give a window, which its journal line shows.
+  const auto readPid = [&] { c.pid = r.pid("pid"); };
+  const auto readWindowName = [&] {
+    if (namesOf(c.what) == Names::window && !r.find("window")) fail(r.where("window"), "missing");
+    c.window = r.text("window", "");
+  };
+  const auto readNames = [&] {
+    readPid();
+    readWindowName();
+  };
+  const auto require = [&](std::string_view key) {
+    if (!r.find(key)) fail(r.where(key), "missing");
+  };
+  std::visit(Overloaded{
+                 [&](change::Quit&) { readNames(); },
+                 [&](change::Close&) { readNames(); },
+                 [&](change::Resize& x) {
+                   readNames();
+                   const auto n = r.numbers("size", 2, "[width, height]");
+                   x.size = {n[0], n[1]};
+                 },
+                 [&](change::Move& x) {
+                   readNames();
+                   const auto n = r.numbers("position", 2, "[x, y]");
+                   x.position = {n[0], n[1]};
+                 },
+                 [&](change::Retitle& x) {
+                   readNames();
+                   require("title");
+                   x.title = r.text("title", "");
+                 },
+                 [&](change::Minimize&) { readNames(); },
+                 [&](change::Activate&) { readNames(); },
+                 [&](change::RenameApp& x) {
+                   readNames();
+                   require("name");
+                   x.name = r.optionalText("name");
+                 },
+                 [&](change::Open& x) {
+                   readPid();  // `window` is the new window itself
+                   if (const JSON* w = r.find("window")) {
+                     x.window = readWindow(*w, r.where("window"));
+                   }
+                 },
+                 [&](change::Launch& x) {
+                   if (const JSON* app = r.find("app")) x.app = readApp(*app, r.where("app"));
+                 },
+                 [&](change::Grant& x) {
+                   if (r.find("accessibility")) x.accessibility = r.boolean("accessibility", false);
+                   if (r.find("screenRecording")) {
+                     x.screenRecording = r.boolean("screenRecording", false);
+                   }
+                 },
+                 [&](change::SetCapture& x) {
+                   require("capture");
+                   x.capture = readCapture(*r.find("capture"), r.where("capture"));
+                 },
+                 [&](change::SetFocus& x) {
+                   readPid();
+                   require("focus");
+                   x.focus = readFocus(r);
+                   readWindowName();
+                 },
+             },
+             c.what);
   return a;
 }
 

@@ -4,41 +4,12 @@
 
 namespace corvane::sim {
 
-Change toChange(const TimelineAction& a) {
-  using K = TimelineAction::Kind;
-  auto what = [&]() -> ChangeKind {
-    switch (a.kind) {
-      case K::quit: return change::Quit{};
-      case K::close: return change::Close{};
-      case K::resize: return change::Resize{a.size};
-      case K::move: return change::Move{a.position};
-      case K::retitle: return change::Retitle{a.title};
-      case K::minimize: return change::Minimize{};
-      case K::activate: return change::Activate{};
-      case K::renameApp: return change::RenameApp{a.name};
-      case K::open: return change::Open{a.newWindow};
-      case K::launch: return change::Launch{a.newApp};
-      case K::grant: return change::Grant{a.accessibility, a.screenRecording};
-      case K::capture: return change::SetCapture{a.capture};
-      case K::focus: return change::SetFocus{a.focus};
-    }
-    return change::Quit{};  // not reached: the switch names every kind
-  };
-  return Change{a.pid, a.window, what()};
-}
-
 Names namesOf(const ChangeKind& what) {
   return std::visit([](const auto& c) { return std::decay_t<decltype(c)>::NAMES; }, what);
 }
 
 const char* changeName(const ChangeKind& what) {
   return std::visit([](const auto& c) { return std::decay_t<decltype(c)>::NAME; }, what);
-}
-
-Names namesOf(TimelineAction::Kind kind) {
-  TimelineAction probe;
-  probe.kind = kind;
-  return namesOf(toChange(probe).what);
 }
 
 JSON::Object describeChange(const Change& c) {

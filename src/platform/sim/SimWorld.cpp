@@ -36,7 +36,7 @@ SimWorld::SimWorld(Scenario scenario, const SimOptions& options)
   for (const auto& spec : scenario_.apps) addApp(spec, /*atLaunch=*/false);
   for (const auto& action : scenario_.timeline) {
     Scheduled& s =
-        timeline_.emplace_back(Scheduled{action.afterEvents, std::nullopt, toChange(action)});
+        timeline_.emplace_back(Scheduled{action.afterEvents, std::nullopt, action.change});
     if (action.at) s.at = toNanoseconds(*action.at);
   }
   key_ = keyWindow();

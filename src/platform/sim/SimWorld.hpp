@@ -81,7 +81,7 @@ class SimWorld {
   void warpCursor(Point point);
   void setPasteboard(const std::string& text);
   // Makes a scripted change now, as the timeline would.
-  void apply(const TimelineAction& action);
+  void apply(const Change& change);
 
  private:
   friend class SimEntrance;  // settling is theirs to start, and the world's own pauses

@@ -4,7 +4,7 @@
 
 namespace corvane::sim {
 
-void SimWorld::apply(const TimelineAction& action) { run(toChange(action)); }
+void SimWorld::apply(const Change& change) { run(change); }
 
 void SimWorld::run(const Change& change) {
   SimApp* a = windows_.app(change.pid);

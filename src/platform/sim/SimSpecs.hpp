@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/Geometry.hpp"
-#include "platform/Pid.hpp"
+#include "os/Pid.hpp"
 #include "platform/WindowServer.hpp"
 #include "platform/sim/SimColour.hpp"
 

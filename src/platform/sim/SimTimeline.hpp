@@ -12,7 +12,7 @@
 
 #include "json/Json.hpp"
 #include "platform/Geometry.hpp"
-#include "platform/Pid.hpp"
+#include "os/Pid.hpp"
 #include "platform/sim/SimSpecs.hpp"
 
 namespace corvane::sim {

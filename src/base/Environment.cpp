@@ -31,4 +31,13 @@ Environment environmentSnapshot() {
   return env;
 }
 
+std::optional<std::string> environmentValue(std::string_view name) {
+  for (char** entry = environmentBlock(); entry && *entry; ++entry) {
+    const std::string_view text(*entry);
+    if (text.size() > name.size() && text.starts_with(name) && text[name.size()] == '=')
+      return std::string(text.substr(name.size() + 1));
+  }
+  return std::nullopt;
+}
+
 }  // namespace corvane

@@ -3,7 +3,9 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace corvane {
 
@@ -15,5 +17,9 @@ char** environmentBlock();
 
 // The process environment now. Entries without "=" are skipped.
 Environment environmentSnapshot();
+
+// One variable's value now (present but empty counts), or none. The one way the program reads
+// a variable that is not a setting (HOME, PATH, TMPDIR, DISPLAY, CORVANE_MCP_HOME).
+std::optional<std::string> environmentValue(std::string_view name);
 
 }  // namespace corvane

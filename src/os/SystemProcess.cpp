@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/Environment.hpp"
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -77,9 +79,9 @@ std::optional<std::string> resolvedPath(const std::string& path) {
 
 std::string temporaryDirectoryFromEnvironment() {
   std::string dir = "/tmp/";
-  if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) {
+  if (const auto tmp = environmentValue("TMPDIR"); tmp && !tmp->empty()) {
     struct stat st {};
-    if (stat(tmp, &st) == 0 && S_ISDIR(st.st_mode)) dir = tmp;
+    if (stat(tmp->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) dir = *tmp;
   }
   if (dir.back() != '/') dir += '/';
   return dir;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <cstdlib>
 
+#include "base/Environment.hpp"
+
 namespace corvane::setupui {
 
 #ifdef __APPLE__
@@ -19,8 +21,7 @@ std::optional<std::string> missingDisplay() { return std::nullopt; }
 namespace {
 
 std::string variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
+  return environmentValue(name).value_or("");
 }
 
 bool hasPlugin(const std::string& name) {

@@ -15,9 +15,9 @@
 #include <string>
 
 #include "Scratch.hpp"
-#include "clients/CodexClient.hpp"
-#include "clients/ConfigFile.hpp"
-#include "clients/TomlText.hpp"
+#include "clients/codex/CodexClient.hpp"
+#include "clients/files/ConfigFile.hpp"
+#include "clients/codex/TomlText.hpp"
 #include "text/Unicode.hpp"
 
 namespace {

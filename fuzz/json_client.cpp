@@ -15,9 +15,9 @@
 #include <system_error>
 
 #include "Scratch.hpp"
-#include "clients/AllClients.hpp"
-#include "clients/ConfigFile.hpp"
-#include "clients/JsonClient.hpp"
+#include "clients/command/AllClients.hpp"
+#include "clients/files/ConfigFile.hpp"
+#include "clients/jsonapps/JsonClient.hpp"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "os/ExecutablePath.hpp"
 #include "base/Log.hpp"
 #include "base/Version.hpp"
-#include "clients/ClientCommand.hpp"
+#include "clients/command/ClientCommand.hpp"
 #include "disclaim/Relaunch.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Permissions.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "clients/AllClients.hpp"
+#include "clients/command/AllClients.hpp"
 
 namespace corvane {
 

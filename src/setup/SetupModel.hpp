@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "clients/ClientModel.hpp"
+#include "clients/command/ClientModel.hpp"
 #include "platform/Platform.hpp"
 
 namespace corvane {

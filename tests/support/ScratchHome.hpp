@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "clients/ClientModel.hpp"
+#include "clients/command/ClientModel.hpp"
 
 namespace corvane {
 // Failures show the status as the user would read it.

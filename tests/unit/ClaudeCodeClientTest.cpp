@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "ScratchHome.hpp"
-#include "clients/ChildProcess.hpp"
-#include "clients/ClaudeCodeClient.hpp"
+#include "clients/claudecode/ChildProcess.hpp"
+#include "clients/claudecode/ClaudeCodeClient.hpp"
 
 namespace corvane::testing {
 namespace {

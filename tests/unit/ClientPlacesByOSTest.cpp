@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "ScratchHome.hpp"
-#include "clients/ClaudeCodeClient.hpp"
-#include "clients/CodexClient.hpp"
-#include "clients/JsonClient.hpp"
-#include "clients/JsonClientPlaces.hpp"
+#include "clients/claudecode/ClaudeCodeClient.hpp"
+#include "clients/codex/CodexClient.hpp"
+#include "clients/jsonapps/JsonClient.hpp"
+#include "clients/jsonapps/JsonClientPlaces.hpp"
 
 namespace corvane::testing {
 namespace {

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "ScratchHome.hpp"
-#include "clients/ClientModel.hpp"
-#include "clients/FindExecutable.hpp"
-#include "clients/Home.hpp"
-#include "clients/InstallLocation.hpp"
-#include "clients/JsonClient.hpp"
+#include "clients/command/ClientModel.hpp"
+#include "clients/files/FindExecutable.hpp"
+#include "clients/files/Home.hpp"
+#include "clients/command/InstallLocation.hpp"
+#include "clients/jsonapps/JsonClient.hpp"
 
 namespace corvane::testing {
 namespace {

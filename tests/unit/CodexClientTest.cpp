@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ScratchHome.hpp"
-#include "clients/CodexClient.hpp"
-#include "clients/TomlText.hpp"
+#include "clients/codex/CodexClient.hpp"
+#include "clients/codex/TomlText.hpp"
 
 namespace corvane::testing {
 namespace {

@@ -16,11 +16,11 @@
 
 #include "AppPlaces.hpp"
 #include "ScratchHome.hpp"
-#include "clients/AllClients.hpp"
-#include "clients/ClaudeCodeClient.hpp"
-#include "clients/ConfigEdit.hpp"
-#include "clients/ConfigFile.hpp"
-#include "clients/ConfigLock.hpp"
+#include "clients/command/AllClients.hpp"
+#include "clients/claudecode/ClaudeCodeClient.hpp"
+#include "clients/files/ConfigEdit.hpp"
+#include "clients/files/ConfigFile.hpp"
+#include "clients/files/ConfigLock.hpp"
 
 namespace corvane::testing {
 namespace {

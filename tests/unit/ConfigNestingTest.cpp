@@ -7,7 +7,7 @@
 #include <string>
 
 #include "json/Json.hpp"
-#include "clients/TomlNesting.hpp"
+#include "clients/codex/TomlNesting.hpp"
 
 namespace corvane::testing {
 namespace {

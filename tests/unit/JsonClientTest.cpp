@@ -9,8 +9,8 @@
 
 #include "AppPlaces.hpp"
 #include "ScratchHome.hpp"
-#include "clients/AllClients.hpp"
-#include "clients/ClientModel.hpp"
+#include "clients/command/AllClients.hpp"
+#include "clients/command/ClientModel.hpp"
 
 namespace corvane::testing {
 namespace {

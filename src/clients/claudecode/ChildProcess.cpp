@@ -1,4 +1,4 @@
-#include "clients/ChildProcess.hpp"
+#include "clients/claudecode/ChildProcess.hpp"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,12 +1,12 @@
-#include "clients/ClaudeCodeClient.hpp"
+#include "clients/claudecode/ClaudeCodeClient.hpp"
 
 #include <algorithm>
 #include <optional>
 
-#include "clients/ChildProcess.hpp"
-#include "clients/ConfigFile.hpp"
-#include "clients/FindExecutable.hpp"
-#include "clients/Home.hpp"
+#include "clients/claudecode/ChildProcess.hpp"
+#include "clients/files/ConfigFile.hpp"
+#include "clients/files/FindExecutable.hpp"
+#include "clients/files/Home.hpp"
 #include "json/Json.hpp"
 #include "text/Unicode.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "clients/ClientModel.hpp"
+#include "clients/command/ClientModel.hpp"
 
 namespace corvane {
 

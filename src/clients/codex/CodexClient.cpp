@@ -1,10 +1,10 @@
-#include "clients/CodexClient.hpp"
+#include "clients/codex/CodexClient.hpp"
 
-#include "clients/ConfigEdit.hpp"
-#include "clients/ConfigFile.hpp"
-#include "clients/FindExecutable.hpp"
-#include "clients/Home.hpp"
-#include "clients/TomlText.hpp"
+#include "clients/files/ConfigEdit.hpp"
+#include "clients/files/ConfigFile.hpp"
+#include "clients/files/FindExecutable.hpp"
+#include "clients/files/Home.hpp"
+#include "clients/codex/TomlText.hpp"
 
 namespace corvane {
 namespace {

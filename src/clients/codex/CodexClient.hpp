@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "clients/ClientModel.hpp"
-#include "clients/CodexConfig.hpp"
+#include "clients/command/ClientModel.hpp"
+#include "clients/codex/CodexConfig.hpp"
 
 namespace corvane {
 

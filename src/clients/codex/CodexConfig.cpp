@@ -1,12 +1,12 @@
-#include "clients/CodexConfig.hpp"
+#include "clients/codex/CodexConfig.hpp"
 
 #include <toml++/toml.h>
 
 #include <cmath>
 #include <set>
 
-#include "clients/ConfigFile.hpp"
-#include "clients/TomlNesting.hpp"
+#include "clients/files/ConfigFile.hpp"
+#include "clients/codex/TomlNesting.hpp"
 #include "text/Unicode.hpp"
 
 namespace corvane {

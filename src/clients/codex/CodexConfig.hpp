@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clients/ClientModel.hpp"
+#include "clients/command/ClientModel.hpp"
 
 namespace corvane {
 

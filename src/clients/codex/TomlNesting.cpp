@@ -1,4 +1,4 @@
-#include "clients/TomlNesting.hpp"
+#include "clients/codex/TomlNesting.hpp"
 
 #include <string>
 #include <vector>

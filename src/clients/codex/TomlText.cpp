@@ -1,4 +1,4 @@
-#include "clients/TomlText.hpp"
+#include "clients/codex/TomlText.hpp"
 
 #include <cstdio>
 #include <optional>

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "clients/ClientModel.hpp"
+#include "clients/command/ClientModel.hpp"
 
 namespace corvane {
 

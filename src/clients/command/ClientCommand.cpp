@@ -1,11 +1,11 @@
-#include "clients/ClientCommand.hpp"
+#include "clients/command/ClientCommand.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "base/Version.hpp"
-#include "clients/AllClients.hpp"
-#include "clients/InstallLocation.hpp"
+#include "clients/command/AllClients.hpp"
+#include "clients/command/InstallLocation.hpp"
 
 namespace corvane {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "clients/ClientModel.hpp"
+#include "clients/command/ClientModel.hpp"
 
 namespace corvane {
 

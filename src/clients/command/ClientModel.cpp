@@ -1,4 +1,4 @@
-#include "clients/ClientModel.hpp"
+#include "clients/command/ClientModel.hpp"
 
 #include <filesystem>
 

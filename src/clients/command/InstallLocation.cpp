@@ -1,7 +1,7 @@
-#include "clients/InstallLocation.hpp"
+#include "clients/command/InstallLocation.hpp"
 
 #include "os/ExecutablePath.hpp"
-#include "clients/Home.hpp"
+#include "clients/files/Home.hpp"
 
 namespace corvane {
 

@@ -1,11 +1,11 @@
-#include "clients/ConfigEdit.hpp"
+#include "clients/files/ConfigEdit.hpp"
 
 #include <filesystem>
 #include <system_error>
 
-#include "clients/ClientModel.hpp"
-#include "clients/ConfigFile.hpp"
-#include "clients/ConfigLock.hpp"
+#include "clients/command/ClientModel.hpp"
+#include "clients/files/ConfigFile.hpp"
+#include "clients/files/ConfigLock.hpp"
 
 namespace corvane {
 namespace {

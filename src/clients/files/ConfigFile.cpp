@@ -1,4 +1,4 @@
-#include "clients/ConfigFile.hpp"
+#include "clients/files/ConfigFile.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 
 #include "base/FileKind.hpp"
 #include "base/WriteAll.hpp"
-#include "clients/ClientModel.hpp"
+#include "clients/command/ClientModel.hpp"
 
 namespace corvane {
 namespace {

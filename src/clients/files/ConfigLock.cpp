@@ -1,4 +1,4 @@
-#include "clients/ConfigLock.hpp"
+#include "clients/files/ConfigLock.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,8 +9,8 @@
 #include <system_error>
 #include <thread>
 
-#include "clients/ClientModel.hpp"
-#include "clients/ConfigFile.hpp"
+#include "clients/command/ClientModel.hpp"
+#include "clients/files/ConfigFile.hpp"
 
 namespace corvane {
 namespace {

@@ -1,11 +1,12 @@
-#include "clients/FindExecutable.hpp"
+#include "clients/files/FindExecutable.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "clients/Home.hpp"
+#include "base/Environment.hpp"
+#include "clients/files/Home.hpp"
 
 namespace corvane {
 
@@ -46,7 +47,9 @@ std::optional<std::string> findExecutableIn(std::string_view name,
 
 std::optional<std::string> findExecutable(std::string_view name) {
   if (Home::isOverridden()) return std::nullopt;
-  return findExecutableIn(name, executableSearchDirectories(Home::path(), std::getenv("PATH")));
+  const auto path = environmentValue("PATH");
+  return findExecutableIn(name,
+                          executableSearchDirectories(Home::path(), path ? path->c_str() : nullptr));
 }
 
 }  // namespace corvane

@@ -1,4 +1,4 @@
-#include "clients/Home.hpp"
+#include "clients/files/Home.hpp"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/Environment.hpp"
+
 namespace corvane {
 namespace {
 
 std::string userHome() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const auto home = environmentValue("HOME"); home && !home->empty()) return *home;
   // No HOME (a bare launchd or cron environment): ask the user database.
   long size = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
@@ -27,15 +29,15 @@ std::string userHome() {
 namespace Home {
 
 std::string path() {
-  if (const char* override = std::getenv("CORVANE_MCP_HOME")) return override;
+  if (auto override = environmentValue("CORVANE_MCP_HOME")) return std::move(*override);
   return userHome();
 }
 
-bool isOverridden() { return std::getenv("CORVANE_MCP_HOME") != nullptr; }
+bool isOverridden() { return environmentValue("CORVANE_MCP_HOME").has_value(); }
 
 std::optional<std::string> appDirectory(const char* variable) {
-  const char* value = std::getenv(variable);
-  if (isOverridden() || !value || !*value) return std::nullopt;
+  auto value = environmentValue(variable);
+  if (isOverridden() || !value || value->empty()) return std::nullopt;
   return value;
 }
 

@@ -1,13 +1,13 @@
-#include "clients/JsonClient.hpp"
+#include "clients/jsonapps/JsonClient.hpp"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "clients/ConfigEdit.hpp"
-#include "clients/ConfigFile.hpp"
-#include "clients/FindExecutable.hpp"
-#include "clients/Home.hpp"
-#include "clients/JsonNumbers.hpp"
+#include "clients/files/ConfigEdit.hpp"
+#include "clients/files/ConfigFile.hpp"
+#include "clients/files/FindExecutable.hpp"
+#include "clients/files/Home.hpp"
+#include "clients/jsonapps/JsonNumbers.hpp"
 #include "json/Json.hpp"
 
 namespace corvane {

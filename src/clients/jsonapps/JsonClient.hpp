@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "clients/ClientModel.hpp"
+#include "clients/command/ClientModel.hpp"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "clients/JsonClientPlaces.hpp"
+#include "clients/jsonapps/JsonClientPlaces.hpp"
 
 #include <stdexcept>
 #include <string>

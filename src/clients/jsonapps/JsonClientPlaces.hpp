@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "clients/JsonClient.hpp"
+#include "clients/jsonapps/JsonClient.hpp"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "clients/JsonNumbers.hpp"
+#include "clients/jsonapps/JsonNumbers.hpp"
 
 #include <nlohmann/json.hpp>
 

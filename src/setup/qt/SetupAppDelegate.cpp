@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "clients/InstallLocation.hpp"
+#include "clients/command/InstallLocation.hpp"
 #include "setup/qt/SetupView.hpp"
 
 namespace corvane::setupui {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "clients/AllClients.hpp"
+#include "clients/command/AllClients.hpp"
 #include "platform/sim/SimDesktop.hpp"
 #include "setup/qt/SetupAppDelegate.hpp"
 

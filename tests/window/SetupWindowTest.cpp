@@ -19,7 +19,7 @@
 #include "AppPlaces.hpp"
 #include "RefusingDesktop.hpp"
 #include "ScratchHome.hpp"
-#include "clients/AllClients.hpp"
+#include "clients/command/AllClients.hpp"
 #include "platform/NoDesktop.hpp"
 #include "platform/sim/SimDesktop.hpp"
 #include "setup/qt/ClampedText.hpp"

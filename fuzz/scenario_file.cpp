@@ -21,7 +21,7 @@ using namespace corvane;
 
 void run(sim::SimDesktop& desktop) {
   Engine engine(desktop, Settings{}, [](std::string_view) {});
-  for (const ListedWindow& window : engine.scan("")) (void)engine.describe(window.id, window.entry);
+  for (const ListedWindow& window : engine.windows().scan("")) (void)engine.describe(window.id, window.entry);
   (void)desktop.windowServer().screens();
 
   // Timeline actions due after some events, then those due at some time.
@@ -30,7 +30,7 @@ void run(sim::SimDesktop& desktop) {
     desktop.events().postToSystem(Event::keyUp(0));
   }
   desktop.clock().sleep(1e9);  // the longest pause the desktop takes
-  for (const ListedWindow& window : engine.scan("")) (void)engine.describe(window.id, window.entry);
+  for (const ListedWindow& window : engine.windows().scan("")) (void)engine.describe(window.id, window.entry);
 }
 
 }  // namespace

@@ -188,13 +188,13 @@ void hostileStep(Script& s) {
 
 void engineStep(Script& s, Engine& engine) {
   try {
-    const std::vector<ListedWindow> listed = engine.scan("");
+    const std::vector<ListedWindow> listed = engine.windows().scan("");
     if (listed.empty() || s.byte() % 2) return;
     engine.select(listed[s.byte() % listed.size()].entry);
     const WindowRef target = engine.target();
     // A key of the keymap, or a character that needs a lent key code.
-    for (int n = s.byte() % 4; n > 0; --n) engine.typeChar(target->pid, s.byte() % 2 ? "a" : "\u00e9", 0);
-    engine.releaseAllModifiers(target->pid);
+    for (int n = s.byte() % 4; n > 0; --n) engine.keys().typeChar(target->pid, s.byte() % 2 ? "a" : "\u00e9", 0);
+    engine.keys().releaseAllModifiers(target->pid);
   } catch (const ToolError&) {
     // The hostile client's windows come and go: an answer that says so is fine.
   }

@@ -88,6 +88,6 @@ int main(int argc, char** argv) {
   registerTools(server, engine);
   // The one thing the server leaves behind in another app: the mirror's mouse mode.
   const ServerRole role{server, *platform, settings, responsibleLogName(responsibleApp(*platform)),
-                        [&engine] { engine.chordLeave(); }};
+                        [&engine] { engine.mouseMode().chordLeave(); }};
   runServerRole(role);
 }

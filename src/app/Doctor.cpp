@@ -99,7 +99,7 @@ int doctor(Platform& platform, const WindowListing& listWindows, std::ostream& o
 int doctor(Engine& engine, std::ostream& out) {
   const WindowListing engineListing = [&engine] {
     std::vector<DoctorWindow> rows;
-    for (const ListedWindow& listed : engine.scan("")) {
+    for (const ListedWindow& listed : engine.windows().scan("")) {
       rows.push_back({listed.id, listed.entry->app, listed.entry->title});
     }
     return rows;

@@ -28,4 +28,14 @@ bool EngineContext::postToSystem(const Event& event) const {
   return guard_.allows(event) && platform_.events().postToSystem(event);
 }
 
+bool EngineContext::pollUntil(double deadline, double interval,
+                              const std::function<bool()>& done) const {
+  Clock& clock = platform_.clock();
+  while (clock.uptime() < deadline && !clock.interrupted()) {
+    if (done()) return true;
+    clock.sleep(interval);
+  }
+  return false;
+}
+
 }  // namespace corvane

@@ -45,22 +45,29 @@ bool Focuser::focus(const WindowEntry& entry) const {
   const double t0 = clock.uptime();
   const double deadline = t0 + timeout;
   int retries = 0;
+  double nextRetry = t0 + timeout / 3;
+  // Confirmed, or asked again now and then while it is not.
+  const auto confirmedOrRetried = [&] {
+    if (context_.axBool(app, "AXFrontmost") && context_.axBool(entry.element, "AXMain")) return true;
+    const double now = clock.uptime();
+    if (now >= nextRetry && retries < MAX_RETRIES) {
+      ++retries;
+      nextRetry = now + timeout / 3;
+      requestFocus(app, entry.element);
+    }
+    return false;
+  };
+  // The first reading comes even on an interrupted clock: a shutdown's own steps still see a
+  // window that is already in front.
   if (deadline > clock.uptime()) {
-    double nextRetry = t0 + timeout / 3;
-    while (true) {
-      if (context_.axBool(app, "AXFrontmost") && context_.axBool(entry.element, "AXMain")) {
-        context_.pause(context_.settings().focusSettle);
-        return true;
-      }
-      const double now = clock.uptime();
-      if (now >= nextRetry && retries < MAX_RETRIES) {
-        ++retries;
-        nextRetry = now + timeout / 3;
-        requestFocus(app, entry.element);
-      }
+    bool confirmed = confirmedOrRetried();
+    if (!confirmed) {
       clock.sleep(POLL_INTERVAL);
-      // An interrupted clock no longer waits: polling on would only spin until the deadline.
-      if (!(clock.uptime() < deadline) || clock.interrupted()) break;
+      confirmed = context_.pollUntil(deadline, POLL_INTERVAL, confirmedOrRetried);
+    }
+    if (confirmed) {
+      context_.pause(context_.settings().focusSettle);
+      return true;
     }
   }
   context_.log("focus not confirmed within " + milliseconds(timeout) + " ms for " + entry.app + " (" +

@@ -74,13 +74,9 @@ void MouseMode::parkCursor(const WindowEntry& entry) const {
 std::optional<bool> MouseMode::mouseModeState(const WindowEntry& entry, double settle) const {
   if (!chordApplies(entry)) return std::nullopt;
   parkCursor(entry);
-  Clock& clock = context_.platform().clock();
-  const double start = clock.uptime();
-  // Once the shutdown has begun pauses no longer pass time, so the loop ends there too.
-  while (clock.uptime() - start < settle && !context_.shuttingDown()) {
-    if (rawMouseModeState(entry) == false) return false;
-    clock.sleep(POLL_INTERVAL);
-  }
+  const double deadline = context_.platform().clock().uptime() + settle;
+  if (context_.pollUntil(deadline, POLL_INTERVAL, [&] { return rawMouseModeState(entry) == false; }))
+    return false;
   return rawMouseModeState(entry);
 }
 
@@ -112,12 +108,10 @@ std::optional<bool> MouseMode::setMouseMode(const WindowEntry& entry, bool on, i
       return mouseModeState(entry, MOUSE_MODE_SETTLE);
     }
     const double deadline = clock.uptime() + CONFIRM_WINDOW;
-    while (clock.uptime() < deadline && !context_.shuttingDown()) {
-      if (mouseModeState(entry, MOUSE_MODE_SETTLE) == on) {
-        context_.log(std::string("mouse mode ") + label(on) + " on " + entry.app);
-        return on;
-      }
-      clock.sleep(CONFIRM_POLL);
+    if (context_.pollUntil(deadline, CONFIRM_POLL,
+                           [&] { return mouseModeState(entry, MOUSE_MODE_SETTLE) == on; })) {
+      context_.log(std::string("mouse mode ") + label(on) + " on " + entry.app);
+      return on;
     }
     context_.log(std::string("mouse mode did not reach ") + label(on) + " on " + entry.app +
                  "; retrying");

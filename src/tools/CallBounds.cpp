@@ -62,7 +62,7 @@ namespace {
                            std::string_view released) {
   // Releases pass the guard even when the window is gone: keys held on a desktop stay held for
   // whichever window comes next.
-  engine.releaseAllModifiers(entry.pid);
+  engine.keys().releaseAllModifiers(entry.pid);
   std::string sentence = std::string(what) + " in " + entry.app;
   if (loss == TargetLoss::none) {
     sentence += " was cut short by shutdown" + std::string(progress) + "; " +
@@ -79,14 +79,14 @@ namespace {
 
 void stopIfCutShort(Engine& engine, const WindowEntry& entry, std::string_view what,
                     std::string_view progress, std::string_view released) {
-  const TargetLoss loss = engine.inputLoss();
-  if (loss == TargetLoss::none && !engine.shuttingDown()) return;
+  const TargetLoss loss = engine.context().guard().loss();
+  if (loss == TargetLoss::none && !engine.context().shuttingDown()) return;
   stopWith(engine, entry, loss, what, progress, released);
 }
 
 void confirmSent(Engine& engine, const WindowEntry& entry, std::string_view what,
                  std::string_view progress) {
-  const TargetLoss loss = engine.confirmInput();
+  const TargetLoss loss = engine.context().guard().confirm();
   if (loss != TargetLoss::none) stopWith(engine, entry, loss, what, progress, KEYS_RELEASED);
 }
 

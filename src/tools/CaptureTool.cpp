@@ -94,7 +94,7 @@ ToolResult captureWindow(Engine& engine, const Args& args) {
   const std::optional<Rect> region = readRegion(args);
   const PointerCommand command = beginPointerCommand(engine);
   const WindowEntry& window = *command.window;
-  const WindowShot shot = engine.captureWindow(window, region);
+  const WindowShot shot = engine.capture().captureWindow(window, region);
 
   const std::string text =
       finishPointerCommand(engine, command, captureSentence(shot, region.has_value(), window.app));

@@ -48,23 +48,23 @@ ToolResult clickMouse(Engine& engine, const Args& args) {
   Point at;
   if (!x || !y) {
     // Where the pointer already is; a lone coordinate says nothing about the other one.
-    at = engine.lastMouse() ? *engine.lastMouse() : engine.windowFrame(window).centre();
+    at = engine.pointer().lastMouse() ? *engine.pointer().lastMouse() : engine.windows().windowFrame(window).centre();
   } else {
-    at = windowRelative ? engine.windowPoint(window, *x, *y).point : Point{*x, *y};
+    at = windowRelative ? engine.pointer().windowPoint(window, *x, *y).point : Point{*x, *y};
     requireMovable(engine, at);
-    if (!engine.postMove(window, at) && engine.lastMouse()) at = *engine.lastMouse();
+    if (!engine.pointer().postMove(window, at) && engine.pointer().lastMouse()) at = *engine.pointer().lastMouse();
   }
-  const Delivery delivery = engine.useGlobal(window, via, "click");
+  const Delivery delivery = engine.pointer().useGlobal(window, via, "click");
   const std::string what = "Sending " + button + " mouse " + action;
   for (std::int64_t i = 1; i <= count; ++i) {
     stopIfCutShort(engine, window, what,
                    " after " + std::to_string(i - 1) + " of " + std::to_string(count) +
                        " click(s)",
                    BUTTON_RELEASED);
-    if (action != "up") engine.postButton(window, spec.down, spec, at, i, delivery);
-    if (action == "click") engine.pause(hold);
-    if (action != "down") engine.postButton(window, spec.up, spec, at, i, delivery);
-    if (i < count) engine.pause(gap);
+    if (action != "up") engine.pointer().postButton(window, spec.down, spec, at, i, delivery);
+    if (action == "click") engine.context().pause(hold);
+    if (action != "down") engine.pointer().postButton(window, spec.up, spec, at, i, delivery);
+    if (i < count) engine.context().pause(gap);
   }
   confirmSent(engine, window, what, "");
 
@@ -82,7 +82,7 @@ ToolResult clickMouse(Engine& engine, const Args& args) {
 void releaseButton(Engine& engine, const WindowEntry& window, const MouseButtonSpec& spec,
                    Point centre, Delivery delivery) {
   try {
-    engine.postButton(window, spec.up, spec, centre, 1, delivery);
+    engine.pointer().postButton(window, spec.up, spec, centre, 1, delivery);
   } catch (const ToolError&) {
     // Only a global release reads the frame; a window gone by now has nothing left to release
     // on, and the first failure is the news.
@@ -177,14 +177,14 @@ ToolResult dragMouse(Engine& engine, const Args& args) {
   const PointerCommand command = beginPointerCommand(engine);
   const WindowEntry& window = *command.window;
 
-  const Delivery delivery = engine.useGlobal(window, via, "press");
-  const Point centre = engine.windowFrame(window).centre();
-  engine.postButton(window, spec.down, spec, centre, 1, delivery);
-  engine.pause(pressWait);
+  const Delivery delivery = engine.pointer().useGlobal(window, via, "press");
+  const Point centre = engine.windows().windowFrame(window).centre();
+  engine.pointer().postButton(window, spec.down, spec, centre, 1, delivery);
+  engine.context().pause(pressWait);
   RelativeMove total;
   // Stopped between two moves (shutdown, or the window lost): the button comes up first.
   const auto stopIfCutShortNow = [&](std::size_t segment) {
-    if (!engine.inputStopped()) return;
+    if (!engine.context().inputStopped()) return;
     releaseButton(engine, window, spec, centre, delivery);
     stopIfCutShort(engine, window, "Dragging",
                    " after " + std::to_string(total.done) + " step(s), in segment " +
@@ -199,7 +199,7 @@ ToolResult dragMouse(Engine& engine, const Args& args) {
       try {
         // Plain moves even with the button down: the mirroring app pairs its own button state
         // with each delta, and only plain movement reaches the phone.
-        sent = engine.postRelativeMove(window, segment.dx, segment.dy, step, gap);
+        sent = engine.pointer().postRelativeMove(window, segment.dx, segment.dy, step, gap);
       } catch (...) {
         // A button left down turns every later click into a no-op, and nothing here would know.
         releaseButton(engine, window, spec, centre, delivery);
@@ -211,9 +211,9 @@ ToolResult dragMouse(Engine& engine, const Args& args) {
       total.done += sent.done;
       stopIfCutShortNow(j);
     }
-    if (j + 1 < segments.size()) engine.pause(between);
+    if (j + 1 < segments.size()) engine.context().pause(between);
   }
-  engine.pause(dwell);
+  engine.context().pause(dwell);
   releaseButton(engine, window, spec, centre, delivery);
   confirmSent(engine, window, "Dragging", " after " + std::to_string(total.done) + " step(s)");
 

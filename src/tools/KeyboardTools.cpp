@@ -63,7 +63,7 @@ ToolResult typeText(Engine& engine, const Args& args) {
     stopIfCutShort(engine, *entry, "Typing",
                    " after " + std::to_string(typed) + " of " + std::to_string(count) +
                        " characters");
-    if (engine.typeChar(entry->pid, scalar, pause.seconds)) ++fallbacks;
+    if (engine.keys().typeChar(entry->pid, scalar, pause.seconds)) ++fallbacks;
     ++typed;
   }
   confirmSent(engine, *entry, "Typing", " after " + std::to_string(typed) + " characters");
@@ -71,8 +71,8 @@ ToolResult typeText(Engine& engine, const Args& args) {
              " unicode_fallback=" + std::to_string(fallbacks));
   std::string result = "Typed " + std::to_string(scalars.size()) + " characters in " + entry->app;
   if (fallbacks > 0) result += " (" + std::to_string(fallbacks) + " sent as Unicode text events)";
-  result += engine.focusNote(*entry);
-  engine.releaseAllModifiers(entry->pid);
+  result += engine.focuser().focusNote(*entry);
+  engine.keys().releaseAllModifiers(entry->pid);
   return result;
 }
 
@@ -111,7 +111,7 @@ ToolResult pressKeys(Engine& engine, const Args& args) {
       stopIfCutShort(engine, *entry, "Pressing keys",
                      " after " + std::to_string(pressed) + " of " + std::to_string(strokes) +
                          " key presses");
-      engine.keyStroke(entry->pid, chord.keycode, chord.modifiers, pause.seconds);
+      engine.keys().keyStroke(entry->pid, chord.keycode, chord.modifiers, pause.seconds);
       ++pressed;
     }
   }
@@ -121,8 +121,8 @@ ToolResult pressKeys(Engine& engine, const Args& args) {
              std::to_string(repeat));
   std::string result = "Pressed " + join(items, " ") + " in " + entry->app;
   if (repeat >= 2) result += " x" + std::to_string(repeat);
-  result += engine.focusNote(*entry);
-  engine.releaseAllModifiers(entry->pid);
+  result += engine.focuser().focusNote(*entry);
+  engine.keys().releaseAllModifiers(entry->pid);
   return result;
 }
 
@@ -138,7 +138,7 @@ ToolResult holdKey(Engine& engine, const Args& args) {
   modifiers = normModifiers(modifiers);
   const WindowRef entry = engine.target();
 
-  engine.holdKeyDown(entry->pid, resolved.keycode, modifiers,
+  engine.keys().holdKeyDown(entry->pid, resolved.keycode, modifiers,
                      static_cast<double>(durationMs) / 1000);
   // The hold ends early when the shutdown interrupts it or the window is lost; the key and
   // modifiers are up by now.
@@ -151,8 +151,8 @@ ToolResult holdKey(Engine& engine, const Args& args) {
   std::vector<std::string> chord = modifiers;
   chord.push_back(key);
   std::string result = "Held " + join(chord, "+") + " for " + std::to_string(durationMs) +
-                       " ms in " + entry->app + engine.focusNote(*entry);
-  engine.releaseAllModifiers(entry->pid);
+                       " ms in " + entry->app + engine.focuser().focusNote(*entry);
+  engine.keys().releaseAllModifiers(entry->pid);
   return result;
 }
 
@@ -192,33 +192,33 @@ ToolResult launchIosApp(Engine& engine, const Args& args) {
   const auto stopIfCutShortNow = [&] {
     stopIfCutShort(engine, *entry, "The launch sequence", "");
   };
-  engine.releaseAllModifiers(pid);
-  engine.keyStroke(pid, KEY_H, {"cmd"}, kd);  // Home
-  engine.pause(settle);
+  engine.keys().releaseAllModifiers(pid);
+  engine.keys().keyStroke(pid, KEY_H, {"cmd"}, kd);  // Home
+  engine.context().pause(settle);
   stopIfCutShortNow();
-  engine.keyStroke(pid, KEY_SPACE, {"cmd"}, kd);  // Spotlight
-  engine.pause(settle);
+  engine.keys().keyStroke(pid, KEY_SPACE, {"cmd"}, kd);  // Spotlight
+  engine.context().pause(settle);
   for (const std::string& scalar : scalars) {
     stopIfCutShortNow();
-    engine.typeChar(pid, scalar);
+    engine.keys().typeChar(pid, scalar);
   }
-  engine.pause(settle);
+  engine.context().pause(settle);
   stopIfCutShortNow();
-  engine.keyStroke(pid, KEY_RETURN, {}, kd);  // open the top hit
-  engine.releaseAllModifiers(pid);
+  engine.keys().keyStroke(pid, KEY_RETURN, {}, kd);  // open the top hit
+  engine.keys().releaseAllModifiers(pid);
   confirmSent(engine, *entry, "The launch sequence", "");
 
   engine.log("launch_ios_app " + pyRepr(name) + " via " + entry->app);
   return "Sent the launch sequence for " + pyRepr(name) + " through " + entry->app +
          " (cmd+h, cmd+space, " + pyRepr(name) + ", return). Not verified: check the mirror." +
-         engine.focusNote(*entry);
+         engine.focuser().focusNote(*entry);
 }
 
 ToolResult releaseModifiers(Engine& engine) {
   const WindowRef entry = engine.target();
-  engine.releaseAllModifiers(entry->pid);
+  engine.keys().releaseAllModifiers(entry->pid);
   engine.log("release_modifiers " + entry->app);
-  return "Released cmd, shift, option, ctrl and fn in " + entry->app + engine.focusNote(*entry);
+  return "Released cmd, shift, option, ctrl and fn in " + entry->app + engine.focuser().focusNote(*entry);
 }
 
 }  // namespace

@@ -23,13 +23,13 @@ ToolResult mouseMode(Engine& engine, const Args& args) {
   }
   const WindowRef window = engine.target();
   const std::optional<bool> state =
-      turn == "read" ? engine.mouseModeState(*window, MOUSE_MODE_SETTLE)
-                     : engine.setMouseMode(*window, turn == "on", MOUSE_MODE_ATTEMPTS);
+      turn == "read" ? engine.mouseMode().mouseModeState(*window, MOUSE_MODE_SETTLE)
+                     : engine.mouseMode().setMouseMode(*window, turn == "on", MOUSE_MODE_ATTEMPTS);
   if (!state) {
     return window->app + " does not report a mouse mode (this is read from Corvane's title bar).";
   }
   return "Mouse mode is " + std::string(*state ? "ON" : "OFF") + " in " + window->app +
-         engine.focusNote(*window);
+         engine.focuser().focusNote(*window);
 }
 
 ToolResult moveMouse(Engine& engine, const Args& args) {
@@ -42,10 +42,10 @@ ToolResult moveMouse(Engine& engine, const Args& args) {
   const WindowEntry& window = *command.window;
 
   WindowPoint target{{x, y}, false};
-  if (windowRelative) target = engine.windowPoint(window, x, y);
+  if (windowRelative) target = engine.pointer().windowPoint(window, x, y);
   requireMovable(engine, target.point);
-  engine.postMove(window, target.point);
-  if (engine.inputLoss() != TargetLoss::none) {
+  engine.pointer().postMove(window, target.point);
+  if (engine.context().guard().loss() != TargetLoss::none) {
     stopIfCutShort(engine, window, "Moving the mouse", "", NOTHING_HELD);
   }
   confirmSent(engine, window, "Moving the mouse", "");
@@ -80,7 +80,7 @@ ToolResult nudgeMouse(Engine& engine, const Args& args) {
   const PointerCommand command = beginPointerCommand(engine);
   const WindowEntry& window = *command.window;
 
-  const RelativeMove sent = engine.postRelativeMove(window, dx, dy, step, gap);
+  const RelativeMove sent = engine.pointer().postRelativeMove(window, dx, dy, step, gap);
   const std::string progress =
       " after " + std::to_string(sent.done) + " of " + std::to_string(sent.steps) + " step(s)";
   if (sent.done < sent.steps) stopIfCutShort(engine, window, "Nudging", progress, NOTHING_HELD);

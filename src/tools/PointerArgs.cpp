@@ -66,7 +66,7 @@ std::string lowerWord(const Args& args, std::string_view name, std::string_view 
 }
 
 void requireMovable(const Engine& engine, Point point) {
-  if (const std::optional<Point>& last = engine.lastMouse()) {
+  if (const std::optional<Point>& last = engine.pointer().lastMouse()) {
     requireDelta(last->x, point.x, "x");
     requireDelta(last->y, point.y, "y");
   }

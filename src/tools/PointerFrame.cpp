@@ -5,14 +5,14 @@ namespace corvane {
 PointerCommand beginPointerCommand(Engine& engine) {
   PointerCommand command{engine.target(), std::nullopt, ""};
   const WindowEntry& window = *command.window;
-  command.mode = engine.setMouseMode(window, true, MOUSE_MODE_ATTEMPTS);
+  command.mode = engine.mouseMode().setMouseMode(window, true, MOUSE_MODE_ATTEMPTS);
   if (command.mode == false) {
     throw ToolError(window.app +
                     " did not enter mouse mode, so mouse events would be dropped silently. Its "
                     "window has to be key for the chord to register - check that no system dialog "
                     "has taken focus, then try again.");
   }
-  command.notes = engine.calibrationNotes(*command.window);
+  command.notes = engine.mouseMode().calibrationNotes(*command.window);
   return command;
 }
 
@@ -20,13 +20,13 @@ std::string finishPointerCommand(Engine& engine, const PointerCommand& command,
                                  const std::string& sentence) {
   const WindowEntry& window = *command.window;
   std::string notes = command.notes;
-  if (command.mode == true && engine.mouseModeState(window, MOUSE_MODE_SETTLE) == false) {
+  if (command.mode == true && engine.mouseMode().mouseModeState(window, MOUSE_MODE_SETTLE) == false) {
     notes =
         " WARNING: mouse mode switched off while this command ran, so some or all of it was "
         "dropped. Something took focus from the window - a system permission dialog will do it. "
         "Run the command again.";
   }
-  return sentence + engine.focusNote(window) + notes;
+  return sentence + engine.focuser().focusNote(window) + notes;
 }
 
 }  // namespace corvane

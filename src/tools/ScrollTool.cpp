@@ -46,19 +46,19 @@ ToolResult scrollMouse(Engine& engine, const Args& args) {
   const WindowEntry& window = *command.window;
 
   if (x && y) {
-    const Point point = windowRelative ? engine.windowPoint(window, *x, *y).point : Point{*x, *y};
+    const Point point = windowRelative ? engine.pointer().windowPoint(window, *x, *y).point : Point{*x, *y};
     requireMovable(engine, point);
-    engine.postMove(window, point);
+    engine.pointer().postMove(window, point);
   }
-  const Delivery delivery = engine.useGlobal(window, via, "scroll");
+  const Delivery delivery = engine.pointer().useGlobal(window, via, "scroll");
   Point at;
   if (delivery == Delivery::global) {
-    at = engine.windowFrame(window).centre();
+    at = engine.windows().windowFrame(window).centre();
   } else {
     // Wheel events act where the pointer is; before any pointer event, the window's corner.
-    at = engine.lastMouse() ? *engine.lastMouse() : engine.windowFrame(window).origin();
+    at = engine.pointer().lastMouse() ? *engine.pointer().lastMouse() : engine.windows().windowFrame(window).origin();
   }
-  const std::int64_t sent = engine.postScroll(window, dx, dy, events, gap, at, delivery);
+  const std::int64_t sent = engine.pointer().postScroll(window, dx, dy, events, gap, at, delivery);
   const std::string progress =
       " after " + std::to_string(sent) + " of " + std::to_string(events) + " events";
   if (sent < events) stopIfCutShort(engine, window, "Scrolling", progress, NOTHING_HELD);

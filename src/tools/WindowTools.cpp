@@ -26,7 +26,7 @@ std::optional<std::int64_t> idNumber(std::string_view id) {
 // The id names a window this process could have listed: w1 up to the last one issued.
 bool issued(const Engine& engine, std::string_view id) {
   const auto n = idNumber(id);
-  return n && *n >= 1 && *n < engine.nextId();
+  return n && *n >= 1 && *n < engine.windows().nextId();
 }
 
 JSON optionalBool(const std::optional<bool>& value) { return value ? JSON(*value) : JSON(); }
@@ -39,7 +39,7 @@ ToolResult selectWindow(Engine& engine, const Args& args) {
   const std::string windowId = args.string("window_id", "");
   const std::string app = args.string("app", "");
   const std::string titleContains = args.string("title_contains", "");
-  engine.requireTrust(true);
+  engine.trust().requireTrust(true);
 
   ListedWindow chosen;
   if (!windowId.empty()) {
@@ -49,18 +49,18 @@ ToolResult selectWindow(Engine& engine, const Args& args) {
                       "list_windows and use an id from its output - ids are positions in that "
                       "listing, not names, so they cannot be guessed.");
     }
-    WindowRef entry = engine.entry(windowId);
+    WindowRef entry = engine.windows().entry(windowId);
     if (!entry) {
-      engine.scan("");  // the table may lag behind the desktop; a full listing brings it up to date
-      entry = engine.entry(windowId);
+      engine.windows().scan("");  // the table may lag behind the desktop; a full listing brings it up to date
+      entry = engine.windows().entry(windowId);
     }
-    if (!entry || !engine.alive(*entry)) {
+    if (!entry || !engine.windows().alive(*entry)) {
       throw ToolError("Window id '" + windowId +
                       "' has closed since it was listed. Call list_windows again.");
     }
     chosen = {windowId, entry};
   } else if (!app.empty()) {
-    chosen = engine.find(app, titleContains);  // just listed, so not tested for life again
+    chosen = engine.windows().find(app, titleContains);  // just listed, so not tested for life again
   } else {
     throw ToolError("Give window_id, or app (and optionally title_contains).");
   }
@@ -72,7 +72,7 @@ ToolResult selectWindow(Engine& engine, const Args& args) {
 
   JSON result = engine.describe(chosen.id, chosen.entry);
   result.set("focus_confirmed", optionalBool(entry.focusConfirmed));
-  const auto mouseMode = engine.mouseModeState(entry, 0.6);
+  const auto mouseMode = engine.mouseMode().mouseModeState(entry, 0.6);
   result.set("mouse_mode", optionalBool(mouseMode));
   if (mouseMode == false) {
     result.set("mouse_mode_next_step",
@@ -89,8 +89,8 @@ ToolResult releaseWindow(Engine& engine) {
   const std::string label = released->app + " (" +
                             (released->title.empty() ? std::string("untitled") : released->title) +
                             ")";
-  const bool wasChorded = engine.chorded() == released;
-  engine.chordLeave();
+  const bool wasChorded = engine.mouseMode().chorded() == released;
+  engine.mouseMode().chordLeave();
   engine.clearSelection();
   engine.log("released " + label);
   return "Released " + label +
@@ -107,9 +107,9 @@ Tool listWindowsTool(Engine& engine) {
       schema(JSON::object({{"app_filter", property("string", "App Filter", JSON(""))}})),
       [&engine](const Args& args) -> ToolResult {
         const std::string filter = args.string("app_filter", "");
-        engine.requireTrust(true);
+        engine.trust().requireTrust(true);
         JSON::Array windows;
-        for (const ListedWindow& window : engine.scan(filter)) {
+        for (const ListedWindow& window : engine.windows().scan(filter)) {
           windows.push_back(engine.describe(window.id, window.entry));
         }
         return JSON(std::move(windows));

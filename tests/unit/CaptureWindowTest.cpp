@@ -386,7 +386,7 @@ TEST_F(CaptureWindow, WithoutScreenRecordingTheHolderOfTheGrantIsNamed) {
                   "keep reporting not-granted until the server is relaunched. Every other tool "
                   "here works without this grant.");
     // The mode was switched on before the grant was looked at, and nothing was captured.
-    EXPECT_EQ(engine->rawMouseModeState(*engine->selected()), true);
+    EXPECT_EQ(engine->mouseMode().rawMouseModeState(*engine->selected()), true);
     EXPECT_TRUE(lines("capture").empty());
   }
 }
@@ -704,7 +704,7 @@ TEST_F(DisplayScale, TheScreenShowingMostOfTheRectangleGivesTheScale) {
   for (const ScaleCase& c : cases) {
     scenario.screens = c.screens;
     start();
-    EXPECT_EQ(engine->displayScale(c.rect), c.scale) << c.name;
+    EXPECT_EQ(engine->capture().displayScale(c.rect), c.scale) << c.name;
   }
 }
 

@@ -27,7 +27,7 @@ class Focus : public EngineFixture {
   // Starts the desktop and lists it; the editor's window.
   WindowRef startAndFind() {
     start();
-    return engine->find("Editor", "").entry;
+    return engine->windows().find("Editor", "").entry;
   }
 
   std::vector<double> frontmostRequests(size_t from = 0) {
@@ -39,7 +39,7 @@ TEST_F(Focus, ConfirmedAtOnceCostsOnlyTheSettlePause) {
   const WindowRef doc = startAndFind();
   const size_t from = mark();
   const double t0 = now();
-  EXPECT_TRUE(engine->focus(*doc));
+  EXPECT_TRUE(engine->focuser().focus(*doc));
   EXPECT_NEAR(now() - t0, 0.03, 1e-9);
   EXPECT_EQ(frontmostRequests(from), (std::vector<double>{t0}));
   EXPECT_EQ(timesOf("axAction", "action", "AXRaise", from), (std::vector<double>{t0}));
@@ -52,7 +52,7 @@ TEST_F(Focus, ADelayedAppIsAskedAgainAfterAThirdOfTheTimeout) {
   editor().focus = {sim::FocusAnswer::delayed, 0.4};
   const WindowRef doc = startAndFind();
   const size_t from = mark();
-  EXPECT_TRUE(engine->focus(*doc));
+  EXPECT_TRUE(engine->focuser().focus(*doc));
   // Asked at once and again at the first poll past 0.267 s; confirmed at the poll at 0.4 s.
   const auto requests = frontmostRequests(from);
   ASSERT_EQ(requests.size(), 2u);
@@ -76,7 +76,7 @@ TEST_P(FocusGivesUp, AfterTheTimeoutWithAtMostTwoRetries) {
   const WindowRef doc = startAndFind();
   const size_t from = mark();
   const double t0 = now();
-  EXPECT_FALSE(engine->focus(*doc));
+  EXPECT_FALSE(engine->focuser().focus(*doc));
   EXPECT_EQ(frontmostRequests(from).size(), static_cast<size_t>(1 + c.retries));
   EXPECT_NEAR(now() - t0, std::max(c.timeout, 0.0), 0.011);
   EXPECT_EQ(logLines,
@@ -93,7 +93,7 @@ TEST_F(Focus, ZeroTimeoutGivesUpEvenOnAnAppThatComesForward) {
   settings.focusTimeout = 0;
   const WindowRef doc = startAndFind();
   const double t0 = now();
-  EXPECT_FALSE(engine->focus(*doc));
+  EXPECT_FALSE(engine->focuser().focus(*doc));
   EXPECT_EQ(now(), t0);
   EXPECT_EQ(logLines,
             (std::vector<std::string>{"focus not confirmed within 0 ms for Editor (0 retries)"}));
@@ -103,7 +103,7 @@ TEST_F(Focus, AMinimisedWindowIsRestoredBeforeTheRequest) {
   editor().windows[0].minimized = true;
   const WindowRef doc = startAndFind();
   const size_t from = mark();
-  EXPECT_TRUE(engine->focus(*doc));
+  EXPECT_TRUE(engine->focuser().focus(*doc));
   std::vector<std::string> sets;
   for (const JSON& line : lines("axSet", from)) {
     sets.push_back(line.find("attribute")->asString() + "=" + *writeJSON(*line.find("value")));
@@ -120,7 +120,7 @@ TEST_F(Focus, AHungAppCostsOneSecondPerCallAndIsNotConfirmed) {
   doc->pid = 100;
   doc->app = "Editor";
   doc->element = desktop->accessibility().applicationElement(100);  // any element of the app
-  EXPECT_FALSE(engine->focus(*doc));
+  EXPECT_FALSE(engine->focuser().focus(*doc));
   // Every call on the engine's own app element gives up after one second, not the system's six.
   int frontmostCalls = 0;
   for (const JSON& line : lines("axTimeout")) {
@@ -138,12 +138,12 @@ TEST_F(Focus, ANonFiniteTimeoutIsNoneAndTheLogAndTheWarningBothSaySo) {
     logLines.clear();
     const WindowRef doc = startAndFind();
     const double t0 = now();
-    doc->focusConfirmed = engine->focus(*doc);
+    doc->focusConfirmed = engine->focuser().focus(*doc);
     EXPECT_EQ(now(), t0) << timeout;
     EXPECT_EQ(logLines, (std::vector<std::string>{
                             "focus not confirmed within 0 ms for Editor (0 retries)"}))
         << timeout;
-    EXPECT_EQ(engine->focusNote(*doc),
+    EXPECT_EQ(engine->focuser().focusNote(*doc),
               " WARNING: Editor did not report itself frontmost within 0 ms, so it may not have "
               "received these keys. Verify the effect before relying on it.")
         << timeout;
@@ -155,11 +155,11 @@ TEST_F(Focus, NoteWarnsOnlyWhenFocusWasNotConfirmed) {
   start();
   WindowEntry entry;
   entry.app = "Editor";
-  EXPECT_EQ(engine->focusNote(entry), "");
+  EXPECT_EQ(engine->focuser().focusNote(entry), "");
   entry.focusConfirmed = true;
-  EXPECT_EQ(engine->focusNote(entry), "");
+  EXPECT_EQ(engine->focuser().focusNote(entry), "");
   entry.focusConfirmed = false;
-  EXPECT_EQ(engine->focusNote(entry),
+  EXPECT_EQ(engine->focuser().focusNote(entry),
             " WARNING: Editor did not report itself frontmost within 1250 ms, so it may not have "
             "received these keys. Verify the effect before relying on it.");
 }
@@ -167,16 +167,16 @@ TEST_F(Focus, NoteWarnsOnlyWhenFocusWasNotConfirmed) {
 TEST_F(Focus, PrepareGlobalPutsThePointerOnTheWindowOfAFrontmostApp) {
   const WindowRef doc = startAndFind();
   const size_t from = mark();
-  engine->prepareGlobal(*doc, "click");
+  engine->focuser().prepareGlobal(*doc, "click");
   EXPECT_EQ(desktop->frontmostPid(), 100);
   EXPECT_EQ(desktop->cursor(), (Point{400, 400}));
   ASSERT_EQ(lines("warp", from).size(), 1u);
   EXPECT_NEAR(now() - lines("warp", from)[0].find("t")->asNumber(), 0.05, 1e-9);
-  EXPECT_FALSE(engine->lastMouse());
+  EXPECT_FALSE(engine->pointer().lastMouse());
 
   // Already in front: no second focusing.
   const size_t again = mark();
-  engine->prepareGlobal(*doc, "click");
+  engine->focuser().prepareGlobal(*doc, "click");
   EXPECT_TRUE(frontmostRequests(again).empty());
 }
 
@@ -184,7 +184,7 @@ TEST_F(Focus, PrepareGlobalRefusesWhenTheAppStaysBehind) {
   editor().focus = {sim::FocusAnswer::never, 0};
   const WindowRef doc = startAndFind();
   const Point cursor = desktop->cursor();
-  EXPECT_EQ(failure([&] { engine->prepareGlobal(*doc, "scroll"); }),
+  EXPECT_EQ(failure([&] { engine->focuser().prepareGlobal(*doc, "scroll"); }),
             "Editor is not frontmost, and a global scroll would land on whatever window is. Bring "
             "it to the front and try again.");
   EXPECT_EQ(desktop->cursor(), cursor);
@@ -200,7 +200,7 @@ TEST_F(Focus, SelectRecordsFrameAndTitleAndAlwaysFocuses) {
   EXPECT_EQ(doc->frameAtSelect, (Rect{100, 200, 600, 400}));
   EXPECT_EQ(doc->titleAtSelect, "Doc");
   EXPECT_EQ(doc->focusConfirmed, true);
-  EXPECT_EQ(engine->chorded(), nullptr);  // the chord does not apply to an editor
+  EXPECT_EQ(engine->mouseMode().chorded(), nullptr);  // the chord does not apply to an editor
 }
 
 TEST_F(Focus, TargetFocusesTheSelectionWhenActivating) {
@@ -220,7 +220,7 @@ TEST_F(Focus, TargetWithoutActivationSendsToTheWindowWhereItIs) {
   const size_t from = mark();
   EXPECT_EQ(engine->target(), doc);
   EXPECT_EQ(doc->focusConfirmed, std::nullopt);
-  EXPECT_EQ(engine->focusNote(*doc), "");
+  EXPECT_EQ(engine->focuser().focusNote(*doc), "");
   EXPECT_TRUE(frontmostRequests(from).empty());
   EXPECT_EQ(desktop->frontmostPid(), 900);
 }

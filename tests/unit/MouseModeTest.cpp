@@ -16,8 +16,8 @@ class MouseModeEngine : public EngineFixture {
  protected:
   void SetUp() override { scenario = sim::demoScenario(); }
 
-  WindowRef phone() { return engine->find("Corvane", "Demo iPhone").entry; }
-  WindowRef editorWindow() { return engine->find("Text Editor", "").entry; }
+  WindowRef phone() { return engine->windows().find("Corvane", "Demo iPhone").entry; }
+  WindowRef editorWindow() { return engine->windows().find("Text Editor", "").entry; }
   sim::WindowSpec& phoneSpec() { return scenario.apps[0].windows[0]; }
 
   // The modifier-change events posted since `from`: the chord's taps.
@@ -53,7 +53,7 @@ TEST_F(MouseModeEngine, TheChordAppliesByAppNameOrBundleIdInAnyCase) {
     WindowEntry entry;
     entry.app = c.app;
     entry.bundleId = c.bundleId;
-    EXPECT_EQ(own.chordApplies(entry), c.applies) << c.app << " " << c.bundleId;
+    EXPECT_EQ(own.mouseMode().chordApplies(entry), c.applies) << c.app << " " << c.bundleId;
   }
 }
 
@@ -77,7 +77,7 @@ TEST_F(MouseModeEngine, ReadingsComeFromTheChildrensRoles) {
     scenario = sim::demoScenario();
     c.change(phoneSpec());
     start();
-    EXPECT_EQ(engine->mouseModeState(*phone(), 0.6), c.reading) << c.name;
+    EXPECT_EQ(engine->mouseMode().mouseModeState(*phone(), 0.6), c.reading) << c.name;
   }
 }
 
@@ -85,8 +85,8 @@ TEST_F(MouseModeEngine, OnlyAReadingWithTheCursorInsideTellsOffFromHidden) {
   scenario.cursor = Point{5, 5};
   start();
   const WindowRef w = phone();
-  EXPECT_EQ(engine->rawMouseModeState(*w), true);  // the title bar hides while the cursor is out
-  EXPECT_EQ(engine->mouseModeState(*w, 0.6), false);
+  EXPECT_EQ(engine->mouseMode().rawMouseModeState(*w), true);  // the title bar hides while the cursor is out
+  EXPECT_EQ(engine->mouseMode().mouseModeState(*w, 0.6), false);
   EXPECT_EQ(desktop->cursor(), (Point{295, 502}));  // parked at the window's centre
 }
 
@@ -94,19 +94,19 @@ TEST_F(MouseModeEngine, OffIsReadAtOnceWhileOnAndNoReadingCostTheSettleTime) {
   phoneSpec().children = {"AXGroup"};  // reads on
   start();
   double before = now();
-  EXPECT_EQ(engine->mouseModeState(*phone(), 0.6), true);
+  EXPECT_EQ(engine->mouseMode().mouseModeState(*phone(), 0.6), true);
   EXPECT_NEAR(now() - before, 0.6, 1e-9);
 
   phoneSpec().children = {"AXToolbar"};
   scenario.cursor = Point{295, 502};
   start();
   before = now();
-  EXPECT_EQ(engine->mouseModeState(*phone(), 0.6), false);
+  EXPECT_EQ(engine->mouseMode().mouseModeState(*phone(), 0.6), false);
   EXPECT_EQ(now(), before);
 
   // A window the chord does not apply to: no reading, no waiting, the cursor left alone.
   const size_t from = mark();
-  EXPECT_EQ(engine->mouseModeState(*editorWindow(), 0.6), std::nullopt);
+  EXPECT_EQ(engine->mouseMode().mouseModeState(*editorWindow(), 0.6), std::nullopt);
   EXPECT_EQ(now(), before);
   EXPECT_TRUE(lines("warp", from).empty());
 }
@@ -119,10 +119,10 @@ TEST_F(MouseModeEngine, WithoutAChordOrChordAppsNothingIsReadTappedOrMoved) {
     else settings.chordApps = {};
     start();
     const WindowRef w = phone();
-    EXPECT_EQ(engine->mouseModeState(*w, 0.6), std::nullopt);
-    EXPECT_EQ(engine->setMouseMode(*w, true, 2), std::nullopt);
+    EXPECT_EQ(engine->mouseMode().mouseModeState(*w, 0.6), std::nullopt);
+    EXPECT_EQ(engine->mouseMode().setMouseMode(*w, true, 2), std::nullopt);
     engine->select(w);
-    EXPECT_EQ(engine->chorded(), nullptr);
+    EXPECT_EQ(engine->mouseMode().chorded(), nullptr);
     EXPECT_TRUE(lines("warp").empty());
     EXPECT_EQ(chordEvents(0), 0u);
   }
@@ -133,7 +133,7 @@ TEST_F(MouseModeEngine, WithoutAChordOrChordAppsNothingIsReadTappedOrMoved) {
 TEST_F(MouseModeEngine, SwitchingOnTapsTheChordOnceAndConfirms) {
   start();
   const WindowRef w = phone();
-  EXPECT_EQ(engine->setMouseMode(*w, true, 2), true);
+  EXPECT_EQ(engine->mouseMode().setMouseMode(*w, true, 2), true);
   EXPECT_TRUE(phoneMode());
   EXPECT_EQ(posted(), concat({{mod(59, CTRL), mod(58, CTRL | OPTION), mod(58, CTRL), mod(59, 0)}}));
   EXPECT_EQ(logLines, std::vector<std::string>{"mouse mode ON on Corvane"});
@@ -145,10 +145,10 @@ TEST_F(MouseModeEngine, SwitchingOnTapsTheChordOnceAndConfirms) {
 TEST_F(MouseModeEngine, AModeAlreadyThereCostsOneReadingAndNoTap) {
   start();
   const WindowRef w = phone();
-  engine->setMouseMode(*w, true, 2);
+  engine->mouseMode().setMouseMode(*w, true, 2);
   const size_t from = mark();
   const double before = now();
-  EXPECT_EQ(engine->setMouseMode(*w, true, 2), true);
+  EXPECT_EQ(engine->mouseMode().setMouseMode(*w, true, 2), true);
   EXPECT_NEAR(now() - before, settings.focusSettle + 0.6, 1e-9);  // focusing, then one reading
   EXPECT_EQ(chordEvents(from), 0u);
 }
@@ -157,7 +157,7 @@ TEST_F(MouseModeEngine, AWindowThatNeverTakesTheChordCostsTwoAttemptsAndTwoLogLi
   scenario.apps[0].focus = {sim::FocusAnswer::never, 0};  // never key, so the chord never counts
   settings.focusTimeout = 0.1;
   start();
-  EXPECT_EQ(engine->setMouseMode(*phone(), true, 2), false);
+  EXPECT_EQ(engine->mouseMode().setMouseMode(*phone(), true, 2), false);
   EXPECT_EQ(chordEvents(0), 8u);
   std::erase_if(logLines, [](const std::string& l) { return !l.starts_with("mouse mode"); });
   EXPECT_EQ(logLines, (std::vector<std::string>{"mouse mode did not reach ON on Corvane; retrying",
@@ -166,14 +166,14 @@ TEST_F(MouseModeEngine, AWindowThatNeverTakesTheChordCostsTwoAttemptsAndTwoLogLi
 
 TEST_F(MouseModeEngine, ZeroAttemptsOnlyRead) {
   start();
-  EXPECT_EQ(engine->setMouseMode(*phone(), true, 0), false);
+  EXPECT_EQ(engine->mouseMode().setMouseMode(*phone(), true, 0), false);
   EXPECT_EQ(chordEvents(0), 0u);
 }
 
 TEST_F(MouseModeEngine, AnUnusableChordIsLoggedAndNothingIsTapped) {
   settings.activateChord = "ctrl+hyper";
   start();
-  EXPECT_EQ(engine->setMouseMode(*phone(), true, 2), false);
+  EXPECT_EQ(engine->mouseMode().setMouseMode(*phone(), true, 2), false);
   EXPECT_EQ(chordEvents(0), 0u);
   EXPECT_EQ(logLines,
             std::vector<std::string>{"activation chord 'ctrl+hyper' unusable: Unknown modifier "
@@ -183,7 +183,7 @@ TEST_F(MouseModeEngine, AnUnusableChordIsLoggedAndNothingIsTapped) {
 TEST_F(MouseModeEngine, ChordNamesAreCanonicalAndDeduplicated) {
   settings.activateChord = " Control + alt+ctrl";
   start();
-  EXPECT_EQ(engine->chordNames(), (std::vector<std::string>{"ctrl", "option"}));
+  EXPECT_EQ(engine->mouseMode().chordNames(), (std::vector<std::string>{"ctrl", "option"}));
 }
 
 // ---- The chorded window ----
@@ -194,20 +194,20 @@ class ChordedWindow : public MouseModeEngine {
     MouseModeEngine::SetUp();
     scenario.apps[0].addWindow("Demo iPad", {520, 80, 600, 800}).id = "pad";
   }
-  WindowRef pad() { return engine->find("Corvane", "Demo iPad").entry; }
+  WindowRef pad() { return engine->windows().find("Corvane", "Demo iPad").entry; }
 };
 
 TEST_F(ChordedWindow, SelectingAMirrorWindowSwitchesItOnAndRemembersIt) {
   start();
   const WindowRef w = phone();
   engine->select(w);
-  EXPECT_EQ(engine->chorded(), w);
+  EXPECT_EQ(engine->mouseMode().chorded(), w);
   EXPECT_TRUE(phoneMode());
   const size_t from = mark();
   engine->select(w);  // already chorded: nothing posted
   EXPECT_EQ(chordEvents(from), 0u);
   engine->select(editorWindow());  // no chord there: the phone stays chorded
-  EXPECT_EQ(engine->chorded(), w);
+  EXPECT_EQ(engine->mouseMode().chorded(), w);
 }
 
 TEST_F(ChordedWindow, ASecondMirrorWindowIsEnteredAfterTheFirstIsRestored) {
@@ -217,7 +217,7 @@ TEST_F(ChordedWindow, ASecondMirrorWindowIsEnteredAfterTheFirstIsRestored) {
   engine->select(first);
   // Restoring the first window comes before the second one is switched on.
   engine->select(second);
-  EXPECT_EQ(engine->chorded(), second);
+  EXPECT_EQ(engine->mouseMode().chorded(), second);
   EXPECT_FALSE(phoneMode());
   EXPECT_TRUE(*desktop->mouseMode(MIRROR, "pad"));
   std::vector<std::string> modes;
@@ -234,7 +234,7 @@ TEST_F(ChordedWindow, AClosedChordedWindowIsNotRestored) {
   const size_t from = mark();
   engine->select(pad());
   EXPECT_TRUE(logged("chorded window is gone; nothing to restore"));
-  EXPECT_EQ(engine->chorded(), pad());
+  EXPECT_EQ(engine->mouseMode().chorded(), pad());
   EXPECT_EQ(chordEvents(from), 4u);  // one tap, for the iPad
 }
 
@@ -243,19 +243,19 @@ TEST_F(ChordedWindow, AWindowThatStaysOffIsNotRemembered) {
   settings.focusTimeout = 0.1;
   start();
   engine->select(phone());
-  EXPECT_EQ(engine->chorded(), nullptr);
+  EXPECT_EQ(engine->mouseMode().chorded(), nullptr);
   EXPECT_TRUE(logged("could not enter mouse mode on Corvane"));
 }
 
 TEST_F(ChordedWindow, LeavingSwitchesTheModeOffAndForgets) {
   start();
   engine->select(phone());
-  engine->chordLeave();
-  EXPECT_EQ(engine->chorded(), nullptr);
+  engine->mouseMode().chordLeave();
+  EXPECT_EQ(engine->mouseMode().chorded(), nullptr);
   EXPECT_FALSE(phoneMode());
   EXPECT_TRUE(logged("mouse mode OFF on Corvane"));
   const size_t from = mark();
-  engine->chordLeave();  // nothing chorded: nothing happens
+  engine->mouseMode().chordLeave();  // nothing chorded: nothing happens
   EXPECT_EQ(mark(), from);
 }
 
@@ -265,27 +265,27 @@ TEST_F(MouseModeEngine, CalibrationNotesReportEachChangeOnce) {
   start();
   const WindowRef w = phone();
   engine->select(w);
-  EXPECT_EQ(engine->calibrationNotes(*w), "");
+  EXPECT_EQ(engine->mouseMode().calibrationNotes(*w), "");
 
   desktop->apply({MIRROR, "phone", change::Resize{{392, 844}}});
-  EXPECT_EQ(engine->calibrationNotes(*w), "");  // 2 points is within the tolerance
+  EXPECT_EQ(engine->mouseMode().calibrationNotes(*w), "");  // 2 points is within the tolerance
   desktop->apply({MIRROR, "phone", change::Resize{{392.5, 844}}});
-  EXPECT_EQ(engine->calibrationNotes(*w),
+  EXPECT_EQ(engine->mouseMode().calibrationNotes(*w),
             " NOTE: the window is now 392x844 and was 390x844 when it was selected. Pointer gain "
             "is a property of the window size, so measure it again before aiming.");
-  EXPECT_EQ(engine->calibrationNotes(*w), "");
+  EXPECT_EQ(engine->mouseMode().calibrationNotes(*w), "");
 
   desktop->apply({MIRROR, "phone", change::Retitle{" Other iPhone\t"}});
-  EXPECT_EQ(engine->calibrationNotes(*w),
+  EXPECT_EQ(engine->mouseMode().calibrationNotes(*w),
             " NOTE: this window now reports 'Other iPhone' and reported 'Demo iPhone' when it was "
             "selected. If that is a different mirrored device, its pointer may look different and "
             "its gain will differ - measure both again.");
   EXPECT_EQ(w->title, "Other iPhone");
-  EXPECT_EQ(engine->calibrationNotes(*w), "");
+  EXPECT_EQ(engine->mouseMode().calibrationNotes(*w), "");
 
   // A title that becomes empty is neither reported nor stored.
   desktop->apply({MIRROR, "phone", change::Retitle{""}});
-  EXPECT_EQ(engine->calibrationNotes(*w), "");
+  EXPECT_EQ(engine->mouseMode().calibrationNotes(*w), "");
   EXPECT_EQ(w->titleAtSelect, "Other iPhone");
 }
 
@@ -295,7 +295,7 @@ TEST_F(MouseModeEngine, CalibrationNotesNeedAReadableFrame) {
   engine->select(w);
   desktop->apply({MIRROR, "phone", change::Retitle{"Other"}});
   desktop->apply({MIRROR, "phone", change::Close{}});
-  EXPECT_EQ(engine->calibrationNotes(*w), "");
+  EXPECT_EQ(engine->mouseMode().calibrationNotes(*w), "");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class PointerEvents : public EngineFixture {
 
   WindowRef startAndFind() {
     start();
-    return engine->find("Editor", "").entry;
+    return engine->windows().find("Editor", "").entry;
   }
 
   // A relative move on the editor's window; the x and y deltas posted.
@@ -76,7 +76,7 @@ TEST_F(PointerEvents, WindowPointsAreClampedIntoTheWindow) {
       {399.5, 0, {449, 40}, true},   {0, 300, {50, 339}, true},   {-0.0, 0, {50, 40}, false},
   };
   for (const auto& c : cases) {
-    const WindowPoint p = engine->windowPoint(*doc, c.x, c.y);
+    const WindowPoint p = engine->pointer().windowPoint(*doc, c.x, c.y);
     EXPECT_EQ(p.point, c.global) << c.x << "," << c.y;
     EXPECT_EQ(p.clamped, c.clamped) << c.x << "," << c.y;
   }
@@ -85,59 +85,59 @@ TEST_F(PointerEvents, WindowPointsAreClampedIntoTheWindow) {
 TEST_F(PointerEvents, AWindowAtMostOnePointWidePinsToItsEdge) {
   scenario.apps[0].windows[0].frame = {50, 40, 1, 0.5};
   const WindowRef doc = startAndFind();
-  EXPECT_EQ(engine->windowPoint(*doc, 5, 5).point, (Point{50, 40}));
-  EXPECT_TRUE(engine->windowPoint(*doc, 5, 5).clamped);
-  EXPECT_FALSE(engine->windowPoint(*doc, 0, 0).clamped);
+  EXPECT_EQ(engine->pointer().windowPoint(*doc, 5, 5).point, (Point{50, 40}));
+  EXPECT_TRUE(engine->pointer().windowPoint(*doc, 5, 5).clamped);
+  EXPECT_FALSE(engine->pointer().windowPoint(*doc, 0, 0).clamped);
 }
 
 TEST_F(PointerEvents, AbsoluteMovesCarryDeltasFromTheLastPosition) {
   const WindowRef doc = startAndFind();
   const size_t from = mark();
-  EXPECT_TRUE(engine->postMove(*doc, {100, 100}));
-  EXPECT_TRUE(engine->postMove(*doc, {110.5, 99.5}));
-  EXPECT_TRUE(engine->postMove(*doc, {108, 102.5}));
+  EXPECT_TRUE(engine->pointer().postMove(*doc, {100, 100}));
+  EXPECT_TRUE(engine->pointer().postMove(*doc, {110.5, 99.5}));
+  EXPECT_TRUE(engine->pointer().postMove(*doc, {108, 102.5}));
   EXPECT_EQ(mousePosts(from), (std::vector<MousePost>{
                                   {.to = APP, .type = 5, .x = 100, .y = 100},
                                   {.to = APP, .type = 5, .x = 110.5, .y = 99.5, .dx = 10, .dy = 0},
                                   {.to = APP, .type = 5, .x = 108, .y = 102.5, .dx = -2, .dy = 3},
                               }));
-  EXPECT_EQ(engine->lastMouse(), (Point{108, 102.5}));
+  EXPECT_EQ(engine->pointer().lastMouse(), (Point{108, 102.5}));
   EXPECT_EQ(desktop->cursor(), (Point{756, 491})) << "the real cursor stays where it was";
 }
 
 TEST_F(PointerEvents, AMoveThatCannotBeCreatedLeavesTheLastPositionAlone) {
   scenario.refuseEvents = {"mouse"};
   const WindowRef doc = startAndFind();
-  EXPECT_FALSE(engine->postMove(*doc, {100, 100}));
-  engine->postButton(*doc, LEFT.down, LEFT, {120, 120}, 1, Delivery::process);
-  EXPECT_FALSE(engine->lastMouse());
+  EXPECT_FALSE(engine->pointer().postMove(*doc, {100, 100}));
+  engine->pointer().postButton(*doc, LEFT.down, LEFT, {120, 120}, 1, Delivery::process);
+  EXPECT_FALSE(engine->pointer().lastMouse());
   EXPECT_TRUE(mousePosts().empty());
 }
 
 TEST_F(PointerEvents, ButtonsInProcessModeGoToThePointAndMoveTheLastPosition) {
   const WindowRef doc = startAndFind();
   const size_t from = mark();
-  engine->postButton(*doc, LEFT.down, LEFT, {70, 80}, 1, Delivery::process);
-  engine->postButton(*doc, LEFT.up, LEFT, {70, 80}, 1, Delivery::process);
+  engine->pointer().postButton(*doc, LEFT.down, LEFT, {70, 80}, 1, Delivery::process);
+  engine->pointer().postButton(*doc, LEFT.up, LEFT, {70, 80}, 1, Delivery::process);
   const MouseButtonSpec right = MOUSE_BUTTONS.at("right");
-  engine->postButton(*doc, right.down, right, {72, 79}, 2, Delivery::process);
+  engine->pointer().postButton(*doc, right.down, right, {72, 79}, 2, Delivery::process);
   EXPECT_EQ(mousePosts(from),
             (std::vector<MousePost>{
                 {.to = APP, .type = 1, .x = 70, .y = 80, .click = 1},
                 {.to = APP, .type = 2, .x = 70, .y = 80, .dx = 0, .dy = 0, .click = 1},
                 {.to = APP, .type = 3, .x = 72, .y = 79, .button = 1, .dx = 2, .dy = -1, .click = 2},
             }));
-  EXPECT_EQ(engine->lastMouse(), (Point{72, 79}));
+  EXPECT_EQ(engine->pointer().lastMouse(), (Point{72, 79}));
 }
 
 TEST_F(PointerEvents, ButtonsInGlobalModeGoToTheSystemAtTheCentre) {
   const WindowRef doc = startAndFind();
-  engine->postMove(*doc, {60, 60});
+  engine->pointer().postMove(*doc, {60, 60});
   const size_t from = mark();
-  engine->postButton(*doc, LEFT.down, LEFT, {70, 80}, 3, Delivery::global);
+  engine->pointer().postButton(*doc, LEFT.down, LEFT, {70, 80}, 3, Delivery::global);
   EXPECT_EQ(mousePosts(from),
             (std::vector<MousePost>{{.to = HID, .type = 1, .x = 250, .y = 190, .click = 3}}));
-  EXPECT_EQ(engine->lastMouse(), (Point{60, 60}));
+  EXPECT_EQ(engine->pointer().lastMouse(), (Point{60, 60}));
 }
 
 struct RelativeCase {
@@ -152,7 +152,7 @@ TEST_P(RelativeMoves, RoundTheRunningTargetSoTheTotalIsExact) {
   const RelativeCase& c = GetParam();
   const WindowRef doc = startAndFind();
   const size_t from = mark();
-  const RelativeMove sent = engine->postRelativeMove(*doc, c.dx, c.dy, c.step, 0);
+  const RelativeMove sent = engine->pointer().postRelativeMove(*doc, c.dx, c.dy, c.step, 0);
   EXPECT_EQ(deltasOf(mousePosts(from)), c.deltas);
   EXPECT_EQ(sent.x, c.sent.x);
   EXPECT_EQ(sent.y, c.sent.y);
@@ -163,7 +163,7 @@ TEST_P(RelativeMoves, RoundTheRunningTargetSoTheTotalIsExact) {
     EXPECT_EQ((Point{*p.x, *p.y}), (Point{250, 190}));
     EXPECT_FALSE(p.click);
   }
-  EXPECT_FALSE(engine->lastMouse());
+  EXPECT_FALSE(engine->pointer().lastMouse());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,7 +179,7 @@ TEST_F(PointerEvents, RelativeStepsArePacedByTheGap) {
   const WindowRef doc = startAndFind();
   const size_t from = mark();
   const double t0 = now();
-  engine->postRelativeMove(*doc, 30, 0, 10, 0.08);
+  engine->pointer().postRelativeMove(*doc, 30, 0, 10, 0.08);
   std::vector<double> times;
   mousePosts(from, &times);
   EXPECT_EQ(times, (std::vector<double>{t0, t0 + 0.08, t0 + 0.16}));
@@ -189,7 +189,7 @@ TEST_F(PointerEvents, RelativeStepsArePacedByTheGap) {
 TEST_F(PointerEvents, ARelativeMoveStopsWhenTheWindowGoes) {
   scenario.timeline.push_back({.afterEvents = 2, .change = {APP, "Doc", sim::change::Close{}}});
   const WindowRef doc = startAndFind();
-  EXPECT_FALSE(failure([&] { engine->postRelativeMove(*doc, 50, 0, 10, 0); }).empty());
+  EXPECT_FALSE(failure([&] { engine->pointer().postRelativeMove(*doc, 50, 0, 10, 0); }).empty());
   EXPECT_EQ(mousePosts().size(), 2u) << "what went out before stays sent";
 }
 
@@ -204,7 +204,7 @@ TEST_P(Scrolls, SplitTheTotalByTheRunningRoundedTarget) {
   const ScrollCase& c = GetParam();
   const WindowRef doc = startAndFind();
   const size_t from = mark();
-  engine->postScroll(*doc, c.dx, c.dy, c.events, 0, {60, 70}, Delivery::process);
+  engine->pointer().postScroll(*doc, c.dx, c.dy, c.events, 0, {60, 70}, Delivery::process);
   std::vector<int> wheel1, wheel2;
   for (const MousePost& p : mousePosts(from)) {
     EXPECT_EQ(p.type, 22);
@@ -231,31 +231,31 @@ TEST_F(PointerEvents, GlobalScrollsGoToTheSystemStreamWithTheirPauses) {
   const WindowRef doc = startAndFind();
   const size_t from = mark();
   const double t0 = now();
-  engine->postScroll(*doc, 0, 3, 3, 0.025, {250, 190}, Delivery::global);
+  engine->pointer().postScroll(*doc, 0, 3, 3, 0.025, {250, 190}, Delivery::global);
   std::vector<double> times;
   const auto posts = mousePosts(from, &times);
   ASSERT_EQ(posts.size(), 3u);
   for (const MousePost& p : posts) EXPECT_EQ(p.to, HID);
   EXPECT_NEAR(times[2] - times[0], 0.05, 1e-9);
   EXPECT_NEAR(now() - t0, 0.05, 1e-9);
-  EXPECT_FALSE(engine->lastMouse());
+  EXPECT_FALSE(engine->pointer().lastMouse());
 }
 
 TEST_F(PointerEvents, DeliveryIsGlobalOnlyWhenAskedOrAutomaticOnAMirror) {
   scenario = sim::demoScenario();
   start();
-  const WindowRef editor = engine->find("Text Editor", "").entry;
-  const WindowRef phone = engine->find("Corvane", "iPhone").entry;
+  const WindowRef editor = engine->windows().find("Text Editor", "").entry;
+  const WindowRef phone = engine->windows().find("Corvane", "iPhone").entry;
   const size_t from = mark();
-  EXPECT_EQ(engine->useGlobal(*editor, "Global", "click"), Delivery::process);
-  EXPECT_EQ(engine->useGlobal(*editor, "auto", "click"), Delivery::process);
-  EXPECT_EQ(engine->useGlobal(*phone, "process", "click"), Delivery::process);
-  EXPECT_EQ(engine->useGlobal(*phone, " auto", "click"), Delivery::process);
+  EXPECT_EQ(engine->pointer().useGlobal(*editor, "Global", "click"), Delivery::process);
+  EXPECT_EQ(engine->pointer().useGlobal(*editor, "auto", "click"), Delivery::process);
+  EXPECT_EQ(engine->pointer().useGlobal(*phone, "process", "click"), Delivery::process);
+  EXPECT_EQ(engine->pointer().useGlobal(*phone, " auto", "click"), Delivery::process);
   EXPECT_TRUE(lines("warp", from).empty()) << "process mode runs no guard";
-  EXPECT_EQ(engine->useGlobal(*phone, "auto", "click"), Delivery::global);
+  EXPECT_EQ(engine->pointer().useGlobal(*phone, "auto", "click"), Delivery::global);
   EXPECT_EQ(desktop->frontmostPid(), 501);
   EXPECT_EQ(desktop->cursor(), (Point{295, 502}));
-  EXPECT_EQ(engine->useGlobal(*editor, "global", "press"), Delivery::global);
+  EXPECT_EQ(engine->pointer().useGlobal(*editor, "global", "press"), Delivery::global);
   EXPECT_EQ(desktop->frontmostPid(), 502);
 }
 
@@ -265,7 +265,7 @@ TEST_F(PointerEvents, TheGuardRefusesGlobalInputForAnAppThatStaysBehind) {
   scenario.addApp(900, "Other", "com.example.other").frontmost = true;
   scenario.apps.back().addWindow("Elsewhere", {0, 0, 300, 300});
   const WindowRef doc = startAndFind();
-  EXPECT_EQ(failure([&] { engine->useGlobal(*doc, "global", "scroll"); }),
+  EXPECT_EQ(failure([&] { engine->pointer().useGlobal(*doc, "global", "scroll"); }),
             "Editor is not frontmost, and a global scroll would land on whatever window is. Bring "
             "it to the front and try again.");
 }

@@ -265,7 +265,7 @@ TEST_F(PointerTools, MoveGoesToTheWindowPointOrToAGlobalPoint) {
                         {.to = EDITOR, .type = 5, .x = 630.5, .y = 540, .dx = -628, .dy = 20},
                         {.to = EDITOR, .type = 5, .x = 700, .y = -5, .dx = 70, .dy = -545},
                     }));
-  EXPECT_EQ(engine->lastMouse(), (Point{700, -5}));
+  EXPECT_EQ(engine->pointer().lastMouse(), (Point{700, -5}));
   EXPECT_TRUE(logLines.empty());
 }
 
@@ -281,7 +281,7 @@ TEST_F(PointerTools, AMoveTooFarForADeltaIsRefusedBeforeItIsSent) {
   EXPECT_EQ(fails("click_mouse", JSON::object({{"x", -1e19}, {"y", 0}, {"window_relative", false}})),
             "Argument 'x' is too far from the pointer's last position (620) to send as a movement.");
   EXPECT_TRUE(sent().empty());
-  EXPECT_EQ(engine->lastMouse(), EDITOR_CORNER);
+  EXPECT_EQ(engine->pointer().lastMouse(), EDITOR_CORNER);
 }
 
 TEST_F(PointerTools, AGlobalPointOutOfReachIsNeverRemembered) {
@@ -290,7 +290,7 @@ TEST_F(PointerTools, AGlobalPointOutOfReachIsNeverRemembered) {
   EXPECT_EQ(fails("move_mouse", JSON::object({{"x", 1e300}, {"y", 0}, {"window_relative", false}})),
             "Argument 'x' (1e+300) is too far away for a pointer movement to carry; points must lie "
             "between -1e18 and 1e18.");
-  EXPECT_EQ(engine->lastMouse(), std::nullopt);
+  EXPECT_EQ(engine->pointer().lastMouse(), std::nullopt);
   EXPECT_TRUE(sent().empty());
   EXPECT_EQ(ok("move_mouse", JSON::object({{"x", 10}, {"y", 20}})),
             "Moved the mouse to (10, 20) in Text Editor");
@@ -305,7 +305,7 @@ TEST_F(PointerTools, AGlobalPointOutOfReachIsNeverRemembered) {
             "Argument 'y' (5e+18) is too far away for a pointer movement to carry; points must lie "
             "between -1e18 and 1e18.");
   EXPECT_TRUE(sent().empty());
-  EXPECT_EQ(engine->lastMouse(), (Point{630, 540}));
+  EXPECT_EQ(engine->pointer().lastMouse(), (Point{630, 540}));
   EXPECT_EQ(ok("move_mouse", JSON::object({{"x", -1e18}, {"y", 1e18}, {"window_relative", false}})),
             "Moved the mouse to (-1000000000000000000, 1000000000000000000) in Text Editor");
   EXPECT_EQ(ok("move_mouse", JSON::object({{"x", 1e18}, {"y", -1e18}, {"window_relative", false}})),
@@ -330,7 +330,7 @@ TEST_F(PointerTools, NudgeSendsDeltasAtThePhoneBetweenTwoModeChecks) {
   EXPECT_GE(times[0] - t0, 0.6) << "the mode is believed on only after the settle time";
   EXPECT_NEAR(t1 - times[2], 0.6, 0.05) << "and read again afterwards";
   EXPECT_EQ(logLines, (std::vector<std::string>{"nudge_mouse Corvane dx=25.0 dy=0.0 in 3 steps"}));
-  EXPECT_FALSE(engine->lastMouse()) << "relative moves leave the last position alone";
+  EXPECT_FALSE(engine->pointer().lastMouse()) << "relative moves leave the last position alone";
 }
 
 struct NudgeShape {
@@ -392,7 +392,7 @@ TEST_F(PointerTools, AClickWithoutAPointGoesToTheCentreThenToTheLastPosition) {
                 {.to = EDITOR, .type = 2, .x = 940, .y = 720, .dx = 0, .dy = 0, .click = 1},
             }));
   EXPECT_NEAR(times[1] - times[0], 0.06, 1e-9);
-  EXPECT_EQ(engine->lastMouse(), EDITOR_CENTRE);
+  EXPECT_EQ(engine->pointer().lastMouse(), EDITOR_CENTRE);
   EXPECT_EQ(logLines, (std::vector<std::string>{"click_mouse Text Editor left click x1"}));
 
   ok("move_mouse", JSON::object({{"x", 5}, {"y", 6}}));
@@ -435,12 +435,12 @@ TEST_F(PointerTools, OnTheMirrorButtonsGoToTheSystemAtItsCentre) {
                         {.to = HID, .type = 2, .x = 295, .y = 502, .click = 1},
                     }));
   EXPECT_EQ(desktop->cursor(), PHONE_CENTRE);
-  EXPECT_FALSE(engine->lastMouse());
+  EXPECT_FALSE(engine->pointer().lastMouse());
 
   from = mark();
   ok("click_mouse", JSON::object({{"via", "process"}}));
   EXPECT_EQ(sent()[0].to, MIRROR);
-  EXPECT_EQ(engine->lastMouse(), PHONE_CENTRE);
+  EXPECT_EQ(engine->pointer().lastMouse(), PHONE_CENTRE);
 }
 
 class BehindTheFront : public PointerTools {
@@ -507,7 +507,7 @@ TEST_F(PointerTools, ADragCountsZeroSegmentsAndPausesBetweenSegments) {
   EXPECT_NEAR(times[1] - times[0], 0.1, 1e-9) << "the pause after the zero segment";
   EXPECT_NEAR(times[2] - times[1], 0.1, 1e-9);
   EXPECT_EQ(times[3], times[2]) << "no pause after the last segment";
-  EXPECT_EQ(engine->lastMouse(), EDITOR_CENTRE);
+  EXPECT_EQ(engine->pointer().lastMouse(), EDITOR_CENTRE);
 }
 
 TEST_F(PointerTools, ADragReleasesTheButtonWhenTheWindowGoesMidway) {

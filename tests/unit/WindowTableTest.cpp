@@ -34,26 +34,26 @@ using Ids = std::vector<std::string>;
 
 TEST_F(WindowTable, IdsStayBoundToTheirWindowsAndAreNeverReused) {
   start();
-  EXPECT_EQ(ids(engine->scan("")), (Ids{"w1 Groceries", "w2 Ideas", "w3 Demo iPhone"}));
-  EXPECT_EQ(ids(engine->scan("")), (Ids{"w1 Groceries", "w2 Ideas", "w3 Demo iPhone"}));
+  EXPECT_EQ(ids(engine->windows().scan("")), (Ids{"w1 Groceries", "w2 Ideas", "w3 Demo iPhone"}));
+  EXPECT_EQ(ids(engine->windows().scan("")), (Ids{"w1 Groceries", "w2 Ideas", "w3 Demo iPhone"}));
 
   apply({.pid = 100, .what = change::Open{sim::WindowSpec{.title = "Recipes"}}});
   apply({100, "groceries", change::Close{}});
   // A filtered listing sees only part of the desktop, so it drops nothing.
-  EXPECT_EQ(ids(engine->scan("notes")), (Ids{"w4 Recipes", "w2 Ideas"}));
-  EXPECT_NE(engine->entry("w1"), nullptr);
-  EXPECT_FALSE(engine->alive(*engine->entry("w1")));
+  EXPECT_EQ(ids(engine->windows().scan("notes")), (Ids{"w4 Recipes", "w2 Ideas"}));
+  EXPECT_NE(engine->windows().entry("w1"), nullptr);
+  EXPECT_FALSE(engine->windows().alive(*engine->windows().entry("w1")));
 
-  EXPECT_EQ(ids(engine->scan("")), (Ids{"w4 Recipes", "w2 Ideas", "w3 Demo iPhone"}));
-  EXPECT_EQ(engine->entry("w1"), nullptr);
+  EXPECT_EQ(ids(engine->windows().scan("")), (Ids{"w4 Recipes", "w2 Ideas", "w3 Demo iPhone"}));
+  EXPECT_EQ(engine->windows().entry("w1"), nullptr);
   apply({.pid = 200, .what = change::Open{sim::WindowSpec{.title = "Demo iPad"}}});
-  EXPECT_EQ(ids(engine->scan("corvane")), (Ids{"w5 Demo iPad", "w3 Demo iPhone"}));
-  EXPECT_EQ(engine->nextId(), 6);
+  EXPECT_EQ(ids(engine->windows().scan("corvane")), (Ids{"w5 Demo iPad", "w3 Demo iPhone"}));
+  EXPECT_EQ(engine->windows().nextId(), 6);
 }
 
 TEST_F(WindowTable, ListingRefreshesNameAndTitleButKeepsTheEntry) {
   start();
-  const WindowRef first = engine->scan("")[0].entry;
+  const WindowRef first = engine->windows().scan("")[0].entry;
   apply({.pid = 100, .what = change::RenameApp{"Notebook"}});
   apply({100, "groceries", change::Retitle{"Shopping"}});
 
@@ -68,7 +68,7 @@ TEST_F(WindowTable, ListingRefreshesNameAndTitleButKeepsTheEntry) {
                                      {"selected", false}}));
   EXPECT_EQ(first->title, "Groceries");
 
-  const auto listed = engine->scan("");
+  const auto listed = engine->windows().scan("");
   EXPECT_EQ(listed[0].id, "w1");
   EXPECT_EQ(listed[0].entry, first);  // the same shared entry, updated in place
   EXPECT_EQ(first->app, "Notebook");
@@ -87,14 +87,14 @@ TEST_F(WindowTable, OnlyRegularAppsWithOrdinaryWindowsAreListed) {
   mixed.addWindow("Canvas", {0, 0, 100, 100});
   start();
 
-  const auto listed = engine->scan("");
+  const auto listed = engine->windows().scan("");
   Ids names;
   for (const auto& w : listed) names.push_back(w.entry->app + ": " + w.entry->title);
   // The mixed app is listed once, with every window it reports.
   EXPECT_EQ(names, (Ids{"Notes: Groceries", "Notes: Ideas", "Corvane: Demo iPhone",
                         "Mixed: Palette", "Mixed: Canvas"}));
   // Owners of ordinary windows, whatever their policy; the listing leaves out what is not regular.
-  EXPECT_EQ(engine->windowOwnerPids(), (std::vector<Pid>{100, 200, 300, 400, 600}));
+  EXPECT_EQ(engine->windows().windowOwnerPids(), (std::vector<Pid>{100, 200, 300, 400, 600}));
 }
 
 TEST_F(WindowTable, FilterMatchesNameOrBundleIdWithoutRegardToCase) {
@@ -107,17 +107,17 @@ TEST_F(WindowTable, FilterMatchesNameOrBundleIdWithoutRegardToCase) {
       {"org.example.ecrit", {"w4 Draft"}},
       {"nothing", {}},
   };
-  engine->scan("");  // number all windows first, so ids do not depend on the order of cases
+  engine->windows().scan("");  // number all windows first, so ids do not depend on the order of cases
   for (const auto& [filter, expected] : cases)
-    EXPECT_EQ(ids(engine->scan(filter)), expected) << filter;
+    EXPECT_EQ(ids(engine->windows().scan(filter)), expected) << filter;
 }
 
 TEST_F(WindowTable, FindTakesTheFirstMatchingTitle) {
   start();
-  EXPECT_EQ(engine->find("notes", "").id, "w1");
-  EXPECT_EQ(engine->find("notes", "IDE").id, "w2");
+  EXPECT_EQ(engine->windows().find("notes", "").id, "w1");
+  EXPECT_EQ(engine->windows().find("notes", "IDE").id, "w2");
   try {
-    engine->find("Notes", "Budget");
+    engine->windows().find("Notes", "Budget");
     ADD_FAILURE() << "found a window that does not exist";
   } catch (const ToolError& e) {
     EXPECT_EQ(e.message(), "No window found for app='Notes' title_contains='Budget'.");
@@ -129,15 +129,15 @@ TEST_F(WindowTable, FrameReadsAndTheirFailures) {
   odd.addWindow("No Size", {0, 0, 10, 10}).unreadable = {"AXSize"};
   odd.addWindow("Bad Position", {0, 0, 10, 10}).undecodable = {"AXPosition"};
   start();
-  const auto listed = engine->scan("");
-  EXPECT_EQ(engine->windowFrame(*listed[0].entry), (Rect{0, 0, 400, 300}));
+  const auto listed = engine->windows().scan("");
+  EXPECT_EQ(engine->windows().windowFrame(*listed[0].entry), (Rect{0, 0, 400, 300}));
   const std::pair<size_t, std::string> failures[] = {
       {3, "Could not read the window's position and size."},
       {4, "Could not decode the window's geometry."},
   };
   for (const auto& [index, message] : failures) {
     try {
-      engine->windowFrame(*listed.at(index).entry);
+      engine->windows().windowFrame(*listed.at(index).entry);
       ADD_FAILURE() << "read a frame for " << listed.at(index).entry->title;
     } catch (const ToolError& e) {
       EXPECT_EQ(e.message(), message);
@@ -151,7 +151,7 @@ TEST_F(WindowTable, UnreadableWindowsAndAppsStillList) {
   bare.bundleId.reset();
   bare.addWindow("", {0, 0, 10, 10}).unreadable = {"AXTitle"};
   start();
-  const auto listed = engine->scan("");
+  const auto listed = engine->windows().scan("");
   ASSERT_EQ(listed.size(), 4u);
   EXPECT_EQ(engine->describe(listed[3].id, listed[3].entry), JSON::object({{"id", "w4"},
                                                                            {"app", ""},
@@ -164,13 +164,13 @@ TEST_F(WindowTable, UnreadableWindowsAndAppsStillList) {
 
 TEST_F(WindowTable, AliveFollowsTheAppAndTheWindow) {
   start();
-  const auto listed = engine->scan("");
-  EXPECT_TRUE(engine->alive(*listed[0].entry));
+  const auto listed = engine->windows().scan("");
+  EXPECT_TRUE(engine->windows().alive(*listed[0].entry));
   apply({100, "ideas", change::Close{}});
-  EXPECT_FALSE(engine->alive(*listed[1].entry));
+  EXPECT_FALSE(engine->windows().alive(*listed[1].entry));
   apply({.pid = 100, .what = change::Quit{}});
-  EXPECT_FALSE(engine->alive(*listed[0].entry));
-  EXPECT_TRUE(engine->alive(*listed[2].entry));
+  EXPECT_FALSE(engine->windows().alive(*listed[0].entry));
+  EXPECT_TRUE(engine->windows().alive(*listed[2].entry));
 }
 
 }  // namespace

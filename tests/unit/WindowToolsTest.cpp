@@ -99,7 +99,7 @@ TEST_F(WindowTools, AClosedWindowsIdIsReportedAsClosed) {
   // Still in the table until a full listing: the lookup found it and saw that it is gone.
   ok("list_windows");
   EXPECT_EQ(fails("select_window", JSON::object({{"window_id", "w2"}})), hasClosed("w2"));
-  EXPECT_EQ(engine->entry("w2"), nullptr);
+  EXPECT_EQ(engine->windows().entry("w2"), nullptr);
 }
 
 TEST_F(WindowTools, AnIdMissingFromTheTableIsLookedUpAgainAfterAFullListing) {
@@ -181,7 +181,7 @@ TEST_F(WindowTools, WithoutTheGrantNothingIsListedOrSelected) {
     const std::string message = fails(tool, JSON::object({{"app", "Corvane"}}));
     EXPECT_TRUE(message.starts_with("Accessibility")) << tool << ": " << message;
   }
-  EXPECT_EQ(engine->nextId(), 1);
+  EXPECT_EQ(engine->windows().nextId(), 1);
   EXPECT_EQ(ok("release_window"), "No window was selected.");
 }
 

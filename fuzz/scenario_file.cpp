@@ -29,7 +29,7 @@ void run(sim::SimDesktop& desktop) {
     desktop.events().postToSystem(Event::keyDown(0));
     desktop.events().postToSystem(Event::keyUp(0));
   }
-  desktop.clock().sleep(1e9);  // the longest pause the desktop takes
+  desktop.clock().sleep(Seconds{1e9});  // the longest pause the desktop takes
   for (const ListedWindow& window : engine.windows().scan("")) (void)engine.describe(window.id, window.entry);
 }
 

@@ -193,7 +193,7 @@ void engineStep(Script& s, Engine& engine) {
     engine.select(listed[s.byte() % listed.size()].entry);
     const WindowRef target = engine.target();
     // A key of the keymap, or a character that needs a lent key code.
-    for (int n = s.byte() % 4; n > 0; --n) engine.keys().typeChar(target->pid, s.byte() % 2 ? "a" : "\u00e9", 0);
+    for (int n = s.byte() % 4; n > 0; --n) engine.keys().typeChar(target->pid, s.byte() % 2 ? "a" : "\u00e9", Seconds{0});
     engine.keys().releaseAllModifiers(target->pid);
   } catch (const ToolError&) {
     // The hostile client's windows come and go: an answer that says so is fine.
@@ -214,9 +214,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (!platform || !hostile) return 0;
   Settings settings;
-  settings.keyDelay = 0;
-  settings.focusTimeout = 0.05;
-  settings.focusSettle = 0;
+  settings.keyDelay = Seconds{0};
+  settings.focusTimeout = Seconds{0.05};
+  settings.focusSettle = Seconds{0};
   settings.chordApps.clear();
   Engine engine(*platform, settings, [](std::string_view) {});
   Script s(data, size);

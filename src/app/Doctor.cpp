@@ -17,7 +17,7 @@ constexpr size_t ID_WIDTH = 4;
 constexpr size_t APP_WIDTH = 28;
 constexpr size_t TITLE_WIDTH = 40;
 // Seconds for the system's grant dialog to appear and be answered before trust is read again.
-constexpr double PROMPT_PAUSE = 1.0;
+constexpr Seconds PROMPT_PAUSE{1.0};
 
 // The first `width` user-perceived characters of `text`, padded with blanks to `width` when
 // `pad` is set. Counting clusters, not bytes, keeps accented names from being cut mid-letter.

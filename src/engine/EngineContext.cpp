@@ -28,7 +28,7 @@ bool EngineContext::postToSystem(const Event& event) const {
   return guard_.allows(event) && platform_.events().postToSystem(event);
 }
 
-bool EngineContext::pollUntil(double deadline, double interval,
+bool EngineContext::pollUntil(double deadline, Seconds interval,
                               const std::function<bool()>& done) const {
   Clock& clock = platform_.clock();
   while (clock.uptime() < deadline && !clock.interrupted()) {

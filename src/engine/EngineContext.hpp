@@ -25,7 +25,7 @@ class EngineContext {
 
   // A pause through the platform's clock; none unless `seconds` is greater than zero. It ends
   // early once the window input is meant for is lost (InputGuard.hpp).
-  void pause(double seconds) const { guard_.pause(seconds); }
+  void pause(Seconds duration) const { guard_.pause(duration); }
   // The app's element with the engine's one-second messaging time-out.
   Element appElement(Pid pid) const;
   // A boolean attribute; false when it cannot be read or is not a boolean.
@@ -38,10 +38,10 @@ class EngineContext {
   bool postToSystem(const Event& event) const;
   // True once the shutdown has begun: pauses no longer wait.
   bool shuttingDown() const { return platform_.clock().interrupted(); }
-  // Asks `done` every `interval` seconds of the platform's clock while its uptime is before
+  // Asks `done` every `interval` of the platform's clock while its uptime is before
   // `deadline`; true as soon as `done` says so. An interrupted clock ends the wait (a shutdown
   // never waits, and polling on would only spin until the deadline), so does the deadline: false.
-  bool pollUntil(double deadline, double interval, const std::function<bool()>& done) const;
+  bool pollUntil(double deadline, Seconds interval, const std::function<bool()>& done) const;
   // The guard on where input lands; mutable state behind the parts' shared const reference.
   InputGuard& guard() const { return guard_; }
   // Whether a call that sends a run of events should stop before the next one: the shutdown

@@ -7,10 +7,10 @@
 namespace corvane {
 namespace {
 
-constexpr double POLL_INTERVAL = 0.01;
+constexpr Seconds POLL_INTERVAL{0.01};
 constexpr int MAX_RETRIES = 2;
 // After the pointer moves onto the window, before input follows it.
-constexpr double WARP_PAUSE = 0.05;
+constexpr Seconds WARP_PAUSE{0.05};
 
 std::string milliseconds(double seconds) {
   char text[64];
@@ -20,10 +20,11 @@ std::string milliseconds(double seconds) {
 
 }  // namespace
 
-double Focuser::focusTimeout() const {
+Seconds Focuser::focusTimeout() const {
   // A time-out that is not a finite number would wait for ever; like a pause that is not
   // finite, it counts as none. The log line and the warning both name this one.
-  return std::isfinite(context_.settings().focusTimeout) ? context_.settings().focusTimeout : 0;
+  const Seconds timeout = context_.settings().focusTimeout;
+  return std::isfinite(timeout.count()) ? timeout : Seconds{0};
 }
 
 void Focuser::requestFocus(const Element& app, const Element& window) const {
@@ -41,7 +42,7 @@ bool Focuser::focus(const WindowEntry& entry) const {
   const Element app = context_.appElement(entry.pid);
   requestFocus(app, entry.element);
 
-  const double timeout = focusTimeout();
+  const double timeout = focusTimeout().count();
   const double t0 = clock.uptime();
   const double deadline = t0 + timeout;
   int retries = 0;
@@ -78,7 +79,7 @@ bool Focuser::focus(const WindowEntry& entry) const {
 std::string Focuser::focusNote(const WindowEntry& entry) const {
   if (entry.focusConfirmed.value_or(true)) return "";
   return " WARNING: " + entry.app + " did not report itself frontmost within " +
-         milliseconds(focusTimeout()) +
+         milliseconds(focusTimeout().count()) +
          " ms, so it may not have received these keys. Verify the effect before relying on it.";
 }
 

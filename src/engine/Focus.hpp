@@ -19,7 +19,7 @@ class Focuser {
   // Brings the window forward and waits for its app to confirm; true when it did.
   bool focus(const WindowEntry& entry) const;
   // The time-out focusing waits for, in seconds: the setting, or none when it is not finite.
-  double focusTimeout() const;
+  Seconds focusTimeout() const;
   // The warning a tool appends when the last focusing was not confirmed; empty otherwise.
   std::string focusNote(const WindowEntry& entry) const;
   // Before input goes to the system-wide stream: the app must be frontmost (it is focused once

@@ -10,7 +10,7 @@ namespace {
 
 // How often a long pause looks at the window again: short enough that a hold stops promptly,
 // long enough to cost nothing.
-constexpr double WATCH_SLICE = 0.05;
+constexpr Seconds WATCH_SLICE{0.05};
 
 }  // namespace
 
@@ -47,17 +47,18 @@ bool InputGuard::allows(const Event& event) {
   return isRelease(event) || loss() == TargetLoss::none;
 }
 
-void InputGuard::pause(double seconds) {
+void InputGuard::pause(Seconds duration) {
+  const double seconds = duration.count();
   if (!(seconds > 0) || loss() != TargetLoss::none) return;
   Clock& clock = platform_.clock();
   if (!armed_ || !std::isfinite(seconds) || clock.virtualTime()) {
-    clock.sleep(seconds);
+    clock.sleep(duration);
     return;
   }
   const double end = clock.uptime() + seconds;
   for (double left = seconds; left > 1e-6 && !clock.interrupted(); left = end - clock.uptime()) {
     if (loss() != TargetLoss::none) return;
-    clock.sleep(std::min(left, WATCH_SLICE));
+    clock.sleep(std::min(Seconds{left}, WATCH_SLICE));
   }
 }
 

@@ -24,7 +24,7 @@ class InputGuard {
   // Whether `event` may go out now. Releases always may.
   bool allows(const Event& event);
   // A pause that ends as soon as the watched window is lost (or the clock is interrupted).
-  void pause(double seconds);
+  void pause(Seconds duration);
   // The loss seen so far, asking the backend once more; none while all is well.
   TargetLoss loss();
   // At the end of a call: makes sure what was sent reached the desktop; desktopLost when it

@@ -25,23 +25,23 @@ void KeySender::releaseModifiers(Pid pid, HeldModifiers held) const {
 }
 
 void KeySender::keyStroke(Pid pid, std::uint16_t keycode, const std::vector<std::string>& modifiers,
-                          double pauseSeconds) const {
+                          Seconds pause) const {
   // A stroke is a hold as long as the pause, then the pause after it.
-  holdKeyDown(pid, keycode, modifiers, pauseSeconds);
-  context_.pause(pauseSeconds);
+  holdKeyDown(pid, keycode, modifiers, pause);
+  context_.pause(pause);
 }
 
 void KeySender::holdKeyDown(Pid pid, std::uint16_t keycode, const std::vector<std::string>& modifiers,
-                         double seconds) const {
+                         Seconds duration) const {
   HeldModifiers held = pressModifiers(pid, modifiers);
   context_.post(pid, Event::keyDown(keycode, held.flags));
-  context_.pause(seconds);
+  context_.pause(duration);
   context_.post(pid, Event::keyUp(keycode, held.flags));
   releaseModifiers(pid, std::move(held));
 }
 
-bool KeySender::typeChar(Pid pid, std::string_view character, std::optional<double> delay) const {
-  const double d = delay.value_or(context_.settings().keyDelay);
+bool KeySender::typeChar(Pid pid, std::string_view character, std::optional<Seconds> delay) const {
+  const Seconds d = delay.value_or(context_.settings().keyDelay);
   try {
     const ResolvedKey key = resolveKey(character);
     keyStroke(pid, key.keycode, key.modifiers, d);
@@ -60,7 +60,7 @@ bool KeySender::typeChar(Pid pid, std::string_view character, std::optional<doub
   }
 }
 
-void KeySender::tapModifiers(Pid pid, const std::vector<std::string>& names, double hold) const {
+void KeySender::tapModifiers(Pid pid, const std::vector<std::string>& names, Seconds hold) const {
   HeldModifiers held;
   for (const auto& name : names) {
     const auto it = MODIFIER_BY_NAME.find(name);

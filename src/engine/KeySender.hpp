@@ -28,17 +28,17 @@ class KeySender {
   void releaseModifiers(Pid pid, HeldModifiers held) const;
   // Modifiers down, key down, pause, key up, modifiers up, pause.
   void keyStroke(Pid pid, std::uint16_t keycode, const std::vector<std::string>& modifiers,
-                 double pause) const;
+                 Seconds pause) const;
   // Modifiers down, one key-down, the hold, one key-up, modifiers up. No repeated key-downs:
   // auto-repeat is the receiving system's business, and synthetic events get none.
   void holdKeyDown(Pid pid, std::uint16_t keycode, const std::vector<std::string>& modifiers,
-                   double seconds) const;
+                   Seconds duration) const;
   // One character; true when it had no key and went as Unicode text. No delay: the key delay.
   bool typeChar(Pid pid, std::string_view character,
-                std::optional<double> delay = std::nullopt) const;
+                std::optional<Seconds> delay = std::nullopt) const;
   // Presses the modifiers together, holds them for `hold` and releases them. Throws ToolError
   // for a name that is not a modifier, after releasing what it pressed.
-  void tapModifiers(Pid pid, const std::vector<std::string>& names, double hold) const;
+  void tapModifiers(Pid pid, const std::vector<std::string>& names, Seconds hold) const;
   void releaseAllModifiers(Pid pid) const;
 
  private:

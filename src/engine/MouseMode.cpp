@@ -14,11 +14,11 @@
 namespace corvane {
 namespace {
 
-constexpr double POLL_INTERVAL = 0.04;
-constexpr double PARK_PAUSE = 0.05;
-constexpr double TAP_HOLD = 0.12;
-constexpr double CONFIRM_WINDOW = 1.0;
-constexpr double CONFIRM_POLL = 0.05;
+constexpr Seconds POLL_INTERVAL{0.04};
+constexpr Seconds PARK_PAUSE{0.05};
+constexpr Seconds TAP_HOLD{0.12};
+constexpr Seconds CONFIRM_WINDOW{1.0};
+constexpr Seconds CONFIRM_POLL{0.05};
 constexpr double SIZE_TOLERANCE = 2;  // points
 
 const char* label(bool on) { return on ? "ON" : "OFF"; }
@@ -71,10 +71,10 @@ void MouseMode::parkCursor(const WindowEntry& entry) const {
   }
 }
 
-std::optional<bool> MouseMode::mouseModeState(const WindowEntry& entry, double settle) const {
+std::optional<bool> MouseMode::mouseModeState(const WindowEntry& entry, Seconds settle) const {
   if (!chordApplies(entry)) return std::nullopt;
   parkCursor(entry);
-  const double deadline = context_.platform().clock().uptime() + settle;
+  const double deadline = context_.platform().clock().uptime() + settle.count();
   if (context_.pollUntil(deadline, POLL_INTERVAL, [&] { return rawMouseModeState(entry) == false; }))
     return false;
   return rawMouseModeState(entry);
@@ -107,7 +107,7 @@ std::optional<bool> MouseMode::setMouseMode(const WindowEntry& entry, bool on, i
     } catch (const std::exception&) {
       return mouseModeState(entry, MOUSE_MODE_SETTLE);
     }
-    const double deadline = clock.uptime() + CONFIRM_WINDOW;
+    const double deadline = clock.uptime() + CONFIRM_WINDOW.count();
     if (context_.pollUntil(deadline, CONFIRM_POLL,
                            [&] { return mouseModeState(entry, MOUSE_MODE_SETTLE) == on; })) {
       context_.log(std::string("mouse mode ") + label(on) + " on " + entry.app);

@@ -17,7 +17,7 @@
 namespace corvane {
 
 // How long an "on" reading must hold before it is believed, in seconds.
-inline constexpr double MOUSE_MODE_SETTLE = 0.6;
+inline constexpr Seconds MOUSE_MODE_SETTLE{0.6};
 // Tries per switch of the mode.
 inline constexpr int MOUSE_MODE_ATTEMPTS = 2;
 
@@ -32,7 +32,7 @@ class MouseMode {
   // On, off, or no reading (the chord does not apply, or the window did not answer); at once.
   std::optional<bool> rawMouseModeState(const WindowEntry& entry) const;
   // A reading that can be trusted: the cursor parked in the window, "on" held for `settle` s.
-  std::optional<bool> mouseModeState(const WindowEntry& entry, double settle) const;
+  std::optional<bool> mouseModeState(const WindowEntry& entry, Seconds settle) const;
   // The activation chord's canonical modifier names; ToolError for a piece that is not one.
   std::vector<std::string> chordNames() const;
   // Taps the chord until the mode reads `on`, at most `attempts` times; the reading at the end.

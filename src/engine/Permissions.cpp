@@ -8,7 +8,7 @@ namespace corvane {
 namespace {
 
 // Seconds for the system's grant dialog to register this process before trust is read again.
-constexpr double PROMPT_SETTLE = 0.4;
+constexpr Seconds PROMPT_SETTLE{0.4};
 
 // The last component of a path, as a file manager shows it: trailing slashes do not count,
 // and the root stays "/". None for an empty path.

@@ -94,7 +94,7 @@ void Pointer::postButton(const WindowEntry& entry, EventType type, const MouseBu
 }
 
 RelativeMove Pointer::postRelativeMove(const WindowEntry& entry, double dx, double dy,
-                                       double step, double gap) const {
+                                       double step, Seconds gap) const {
   const std::int64_t n = relativeSteps(dx, dy, step);
   RelativeMove sent{0, 0, n, 0};
   for (std::int64_t k = 1; k <= n; ++k) {
@@ -127,7 +127,7 @@ RelativeMove Pointer::postRelativeMove(const WindowEntry& entry, double dx, doub
 }
 
 std::int64_t Pointer::postScroll(const WindowEntry& entry, std::int64_t dx, std::int64_t dy,
-                                 std::int64_t events, double gap, Point point,
+                                 std::int64_t events, Seconds gap, Point point,
                                  Delivery delivery) const {
   std::int64_t sentX = 0;
   std::int64_t sentY = 0;

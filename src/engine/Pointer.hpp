@@ -84,14 +84,14 @@ class Pointer {
   // `step` units (at least 1, finite), `gap` seconds apart, as mouse-moved events at the window's centre carrying only deltas, to the window's
   // process. The running target is rounded rather than each step, so the totals are exact.
   RelativeMove postRelativeMove(const WindowEntry& entry, double dx, double dy, double step,
-                                double gap) const;
+                                Seconds gap) const;
   // dx, dy pixels (dy positive is up) as `events` pixel-unit wheel events located at `point`,
   // `gap` seconds apart; every event is posted, also one whose shares are both zero. The caller
   // keeps dx and dy within 32 bits and their products with `events` within 64. A run stops
   // before its next event on shutdown or once the window is lost (as postRelativeMove's does);
   // the number of events sent.
   std::int64_t postScroll(const WindowEntry& entry, std::int64_t dx, std::int64_t dy, std::int64_t events,
-                  double gap, Point point, Delivery delivery) const;
+                  Seconds gap, Point point, Delivery delivery) const;
   // Global for `via` "global", and for "auto" on a mirror window; global mode first makes sure
   // the window's app is in front (ToolError naming `what` when it is not) and parks the cursor.
   Delivery useGlobal(const WindowEntry& entry, std::string_view via, std::string_view what) const;

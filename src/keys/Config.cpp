@@ -15,9 +15,9 @@ std::string textSetting(const Environment& env, std::string_view name, std::stri
 }
 
 // Milliseconds in the C locale, the whole text consumed; the default otherwise.
-double millisecondsSetting(const Environment& env, std::string_view name, double fallbackSeconds) {
+Seconds millisecondsSetting(const Environment& env, std::string_view name, Seconds fallback) {
   const auto ms = text::parseDoubleC(textSetting(env, name, ""));
-  return ms ? *ms / 1000 : fallbackSeconds;
+  return ms ? Seconds{*ms / 1000} : fallback;
 }
 
 std::vector<std::string> appList(const Environment& env, std::string_view name) {
@@ -63,9 +63,9 @@ Settings readSettings(const Environment& env) {
   s.defaultWindow = textSetting(env, "KEYS_DEFAULT_WINDOW", "");
   const auto activate = env.find("KEYS_ACTIVATE");
   s.activate = activate == env.end() || activate->second != "0";
-  s.keyDelay = millisecondsSetting(env, "KEYS_KEY_DELAY_MS", 0.015);
-  s.focusTimeout = millisecondsSetting(env, "KEYS_FOCUS_TIMEOUT_MS", 0.8);
-  s.focusSettle = millisecondsSetting(env, "KEYS_FOCUS_SETTLE_MS", 0.03);
+  s.keyDelay = millisecondsSetting(env, "KEYS_KEY_DELAY_MS", Seconds{0.015});
+  s.focusTimeout = millisecondsSetting(env, "KEYS_FOCUS_TIMEOUT_MS", Seconds{0.8});
+  s.focusSettle = millisecondsSetting(env, "KEYS_FOCUS_SETTLE_MS", Seconds{0.03});
   s.activateChord = textSetting(env, "KEYS_ACTIVATE_CHORD", "ctrl+option");
   s.chordApps = appList(env, "KEYS_ACTIVATE_CHORD_APPS");
   s.captureMaxEdge = static_cast<std::uint32_t>(limitSetting(

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Environment.hpp"
+#include "base/Seconds.hpp"
 
 namespace corvane {
 
@@ -16,9 +17,9 @@ struct Settings {
   std::string defaultApp;
   std::string defaultWindow;
   bool activate = true;
-  double keyDelay = 0.015;     // seconds
-  double focusTimeout = 0.8;   // seconds
-  double focusSettle = 0.03;   // seconds
+  Seconds keyDelay{0.015};
+  Seconds focusTimeout{0.8};
+  Seconds focusSettle{0.03};
   std::string activateChord = "ctrl+option";
   std::vector<std::string> chordApps{"corvane"};
   // Limits on captures for the apps that receive them; 0 is no limit (full resolution).

@@ -2,6 +2,8 @@
 // The one clock of the program: every pause and every deadline goes through it, so that the
 // simulated desktop can replace real time with virtual time.
 
+#include "base/Seconds.hpp"
+
 namespace corvane {
 
 class Clock {
@@ -9,9 +11,9 @@ class Clock {
   virtual ~Clock() = default;
   // Monotonic seconds (time since boot, or since the simulated desktop started).
   virtual double uptime() = 0;
-  // Blocks for `seconds`, or until interrupt(). Zero, negative and non-finite values return at
+  // Blocks for `duration`, or until interrupt(). Zero, negative and non-finite values return at
   // once, and so does every sleep while the clock is interrupted.
-  virtual void sleep(double seconds) = 0;
+  virtual void sleep(Seconds duration) = 0;
   // Ends the sleep under way and every later one until resume(): the shutdown calls it so that
   // a running tool call stops pausing, and resumes once that call is over, for the pauses of its
   // own clean-up. Safe to call from any thread.

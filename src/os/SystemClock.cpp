@@ -20,13 +20,14 @@ double SystemClock::uptime() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-void SystemClock::sleep(double seconds) {
+void SystemClock::sleep(Seconds duration) {
+  const double seconds = duration.count();
   if (!(seconds > 0) || !std::isfinite(seconds)) return;
   // An absolute deadline on the steady clock: wake-ups that come early (signals, spurious ones)
   // do not stretch the pause.
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(seconds));
+                            duration);
   std::unique_lock<std::mutex> held(mutex_);
   wake_.wait_until(held, deadline, [this] { return interrupted_.load(); });
 }

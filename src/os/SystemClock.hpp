@@ -14,7 +14,7 @@ namespace corvane {
 class SystemClock final : public Clock {
  public:
   double uptime() override;
-  void sleep(double seconds) override;
+  void sleep(Seconds duration) override;
   void interrupt() override;
   void resume() override { interrupted_.store(false); }
   bool interrupted() const override { return interrupted_.load(); }

@@ -8,7 +8,7 @@ namespace corvane {
 namespace {
 
 // Seconds for a grant dialog to register this process before the grants are read again.
-constexpr double PROMPT_SETTLE = 0.4;
+constexpr Seconds PROMPT_SETTLE{0.4};
 
 constexpr const char* CHECK_ACCESS_DESCRIPTION =
     "Diagnose Accessibility permission, which every other tool here depends on.\n"

@@ -23,8 +23,8 @@ std::string PauseSource::sentenceStart() const {
 }
 
 PauseSource keyDelayPause(const Engine& engine) {
-  const double delay = engine.settings().keyDelay;
-  return {delay, "the key delay of " + wholeNumber(delay * 1000) + " ms (KEYS_KEY_DELAY_MS)"};
+  const Seconds delay = engine.settings().keyDelay;
+  return {delay, "the key delay of " + wholeNumber(delay.count() * 1000) + " ms (KEYS_KEY_DELAY_MS)"};
 }
 
 PauseSource pauseArgument(const Args& args, std::string_view name, const Engine& engine,
@@ -34,7 +34,7 @@ PauseSource pauseArgument(const Args& args, std::string_view name, const Engine&
   if (*ms > maxMs) {
     throw ToolError(std::string(name) + " must be at most " + std::to_string(maxMs) + ".");
   }
-  return {*ms < 1 ? 0.0 : static_cast<double>(*ms) / 1000,
+  return {Seconds{*ms < 1 ? 0.0 : static_cast<double>(*ms) / 1000},
           std::string(name) + " " + std::to_string(*ms)};
 }
 

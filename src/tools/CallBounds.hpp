@@ -20,7 +20,7 @@ inline constexpr std::int64_t MAX_CALL_EVENTS = 100000;
 
 // A pause between events and where its length came from, for the refusal's wording.
 struct PauseSource {
-  double seconds = 0;
+  Seconds duration{0};
   std::string origin;  // "delay_ms 250", or "the key delay of 15 ms (KEYS_KEY_DELAY_MS)"
   // The origin at the start of a sentence: an argument's name as it is, a description
   // capitalised.

@@ -62,9 +62,9 @@ ToolResult clickMouse(Engine& engine, const Args& args) {
                        " click(s)",
                    BUTTON_RELEASED);
     if (action != "up") engine.pointer().postButton(window, spec.down, spec, at, i, delivery);
-    if (action == "click") engine.context().pause(hold);
+    if (action == "click") engine.context().pause(Seconds{hold});
     if (action != "down") engine.pointer().postButton(window, spec.up, spec, at, i, delivery);
-    if (i < count) engine.context().pause(gap);
+    if (i < count) engine.context().pause(Seconds{gap});
   }
   confirmSent(engine, window, what, "");
 
@@ -180,7 +180,7 @@ ToolResult dragMouse(Engine& engine, const Args& args) {
   const Delivery delivery = engine.pointer().useGlobal(window, via, "press");
   const Point centre = engine.windows().windowFrame(window).centre();
   engine.pointer().postButton(window, spec.down, spec, centre, 1, delivery);
-  engine.context().pause(pressWait);
+  engine.context().pause(Seconds{pressWait});
   RelativeMove total;
   // Stopped between two moves (shutdown, or the window lost): the button comes up first.
   const auto stopIfCutShortNow = [&](std::size_t segment) {
@@ -199,7 +199,7 @@ ToolResult dragMouse(Engine& engine, const Args& args) {
       try {
         // Plain moves even with the button down: the mirroring app pairs its own button state
         // with each delta, and only plain movement reaches the phone.
-        sent = engine.pointer().postRelativeMove(window, segment.dx, segment.dy, step, gap);
+        sent = engine.pointer().postRelativeMove(window, segment.dx, segment.dy, step, Seconds{gap});
       } catch (...) {
         // A button left down turns every later click into a no-op, and nothing here would know.
         releaseButton(engine, window, spec, centre, delivery);
@@ -211,9 +211,9 @@ ToolResult dragMouse(Engine& engine, const Args& args) {
       total.done += sent.done;
       stopIfCutShortNow(j);
     }
-    if (j + 1 < segments.size()) engine.context().pause(between);
+    if (j + 1 < segments.size()) engine.context().pause(Seconds{between});
   }
-  engine.context().pause(dwell);
+  engine.context().pause(Seconds{dwell});
   releaseButton(engine, window, spec, centre, delivery);
   confirmSent(engine, window, "Dragging", " after " + std::to_string(total.done) + " step(s)");
 

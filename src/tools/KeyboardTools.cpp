@@ -51,7 +51,7 @@ ToolResult typeText(Engine& engine, const Args& args) {
   }
   const PauseSource pause = pauseArgument(args, "per_key_delay_ms", engine, MAX_PAUSE_MS);
   // Each character pauses after its key-down and after its key-up.
-  requirePauseWithinBudget(pause.seconds * 2 * static_cast<double>(count),
+  requirePauseWithinBudget(pause.duration.count() * 2 * static_cast<double>(count),
                            pause.sentenceStart() + " for " + std::to_string(count) + " characters",
                            "Send the text in chunks or with a shorter per_key_delay_ms.");
   const std::vector<std::string> scalars = text::scalarsOf(text);
@@ -63,7 +63,7 @@ ToolResult typeText(Engine& engine, const Args& args) {
     stopIfCutShort(engine, *entry, "Typing",
                    " after " + std::to_string(typed) + " of " + std::to_string(count) +
                        " characters");
-    if (engine.keys().typeChar(entry->pid, scalar, pause.seconds)) ++fallbacks;
+    if (engine.keys().typeChar(entry->pid, scalar, pause.duration)) ++fallbacks;
     ++typed;
   }
   confirmSent(engine, *entry, "Typing", " after " + std::to_string(typed) + " characters");
@@ -99,7 +99,7 @@ ToolResult pressKeys(Engine& engine, const Args& args) {
   const PauseSource pause = pauseArgument(args, "delay_ms", engine, MAX_PAUSE_MS);
   // Each stroke pauses after its key-down and after its key-up.
   const std::int64_t strokes = static_cast<std::int64_t>(chords.size()) * repeat;
-  requirePauseWithinBudget(pause.seconds * 2 * static_cast<double>(strokes),
+  requirePauseWithinBudget(pause.duration.count() * 2 * static_cast<double>(strokes),
                            pause.sentenceStart() + " for " + std::to_string(chords.size()) +
                                " keys with repeat " + std::to_string(repeat),
                            "Lower delay_ms or repeat, or send the keys in several calls.");
@@ -111,7 +111,7 @@ ToolResult pressKeys(Engine& engine, const Args& args) {
       stopIfCutShort(engine, *entry, "Pressing keys",
                      " after " + std::to_string(pressed) + " of " + std::to_string(strokes) +
                          " key presses");
-      engine.keys().keyStroke(entry->pid, chord.keycode, chord.modifiers, pause.seconds);
+      engine.keys().keyStroke(entry->pid, chord.keycode, chord.modifiers, pause.duration);
       ++pressed;
     }
   }
@@ -139,7 +139,7 @@ ToolResult holdKey(Engine& engine, const Args& args) {
   const WindowRef entry = engine.target();
 
   engine.keys().holdKeyDown(entry->pid, resolved.keycode, modifiers,
-                     static_cast<double>(durationMs) / 1000);
+                            Seconds{static_cast<double>(durationMs) / 1000});
   // The hold ends early when the shutdown interrupts it or the window is lost; the key and
   // modifiers are up by now.
   stopIfCutShort(engine, *entry, "Holding " + key,
@@ -169,7 +169,7 @@ ToolResult launchIosApp(Engine& engine, const Args& args) {
   // Only the key delay setting can make this long: three settles of at most 5 s, then key
   // strokes (Home, Spotlight, the name, Return) that pause twice each.
   const PauseSource keyDelay = keyDelayPause(engine);
-  const double kd = keyDelay.seconds;
+  const double kd = keyDelay.duration.count();
   const double strokes = static_cast<double>(scalars.size() + 3);
   requirePauseWithinBudget(3 * settle + (kd > 0 ? kd * 2 * strokes : 0),
                            "settle_ms " + std::to_string(settleMs) + " with " + keyDelay.origin,
@@ -193,18 +193,18 @@ ToolResult launchIosApp(Engine& engine, const Args& args) {
     stopIfCutShort(engine, *entry, "The launch sequence", "");
   };
   engine.keys().releaseAllModifiers(pid);
-  engine.keys().keyStroke(pid, KEY_H, {"cmd"}, kd);  // Home
-  engine.context().pause(settle);
+  engine.keys().keyStroke(pid, KEY_H, {"cmd"}, Seconds{kd});  // Home
+  engine.context().pause(Seconds{settle});
   stopIfCutShortNow();
-  engine.keys().keyStroke(pid, KEY_SPACE, {"cmd"}, kd);  // Spotlight
-  engine.context().pause(settle);
+  engine.keys().keyStroke(pid, KEY_SPACE, {"cmd"}, Seconds{kd});  // Spotlight
+  engine.context().pause(Seconds{settle});
   for (const std::string& scalar : scalars) {
     stopIfCutShortNow();
     engine.keys().typeChar(pid, scalar);
   }
-  engine.context().pause(settle);
+  engine.context().pause(Seconds{settle});
   stopIfCutShortNow();
-  engine.keys().keyStroke(pid, KEY_RETURN, {}, kd);  // open the top hit
+  engine.keys().keyStroke(pid, KEY_RETURN, {}, Seconds{kd});  // open the top hit
   engine.keys().releaseAllModifiers(pid);
   confirmSent(engine, *entry, "The launch sequence", "");
 

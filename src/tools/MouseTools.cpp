@@ -80,7 +80,7 @@ ToolResult nudgeMouse(Engine& engine, const Args& args) {
   const PointerCommand command = beginPointerCommand(engine);
   const WindowEntry& window = *command.window;
 
-  const RelativeMove sent = engine.pointer().postRelativeMove(window, dx, dy, step, gap);
+  const RelativeMove sent = engine.pointer().postRelativeMove(window, dx, dy, step, Seconds{gap});
   const std::string progress =
       " after " + std::to_string(sent.done) + " of " + std::to_string(sent.steps) + " step(s)";
   if (sent.done < sent.steps) stopIfCutShort(engine, window, "Nudging", progress, NOTHING_HELD);

@@ -58,7 +58,7 @@ ToolResult scrollMouse(Engine& engine, const Args& args) {
     // Wheel events act where the pointer is; before any pointer event, the window's corner.
     at = engine.pointer().lastMouse() ? *engine.pointer().lastMouse() : engine.windows().windowFrame(window).origin();
   }
-  const std::int64_t sent = engine.pointer().postScroll(window, dx, dy, events, gap, at, delivery);
+  const std::int64_t sent = engine.pointer().postScroll(window, dx, dy, events, Seconds{gap}, at, delivery);
   const std::string progress =
       " after " + std::to_string(sent) + " of " + std::to_string(events) + " events";
   if (sent < events) stopIfCutShort(engine, window, "Scrolling", progress, NOTHING_HELD);

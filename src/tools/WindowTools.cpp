@@ -72,7 +72,7 @@ ToolResult selectWindow(Engine& engine, const Args& args) {
 
   JSON result = engine.describe(chosen.id, chosen.entry);
   result.set("focus_confirmed", optionalBool(entry.focusConfirmed));
-  const auto mouseMode = engine.mouseMode().mouseModeState(entry, 0.6);
+  const auto mouseMode = engine.mouseMode().mouseModeState(entry, MOUSE_MODE_SETTLE);
   result.set("mouse_mode", optionalBool(mouseMode));
   if (mouseMode == false) {
     result.set("mouse_mode_next_step",

@@ -430,7 +430,7 @@ TEST_F(CaptureWindow, AFailureScriptedLaterTakesEffectFromThen) {
        .change = {.what = sim::change::SetCapture{{sim::CaptureScript::Outcome::exitStatus, 2}}}});
   startOnPhone();
   EXPECT_FALSE(capture().isError);
-  desktop->clock().sleep(1000);
+  desktop->clock().sleep(Seconds{1000});
   EXPECT_EQ(capture().text, commandFailed("2"));
 }
 

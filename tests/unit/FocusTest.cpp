@@ -72,7 +72,7 @@ class FocusGivesUp : public Focus, public ::testing::WithParamInterface<GiveUpCa
 TEST_P(FocusGivesUp, AfterTheTimeoutWithAtMostTwoRetries) {
   const GiveUpCase& c = GetParam();
   editor().focus = {sim::FocusAnswer::never, 0};
-  settings.focusTimeout = c.timeout;
+  settings.focusTimeout = Seconds{c.timeout};
   const WindowRef doc = startAndFind();
   const size_t from = mark();
   const double t0 = now();
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Timeouts, FocusGivesUp,
                                            GiveUpCase{-0.005, 0, "-5"}));
 
 TEST_F(Focus, ZeroTimeoutGivesUpEvenOnAnAppThatComesForward) {
-  settings.focusTimeout = 0;
+  settings.focusTimeout = Seconds{0};
   const WindowRef doc = startAndFind();
   const double t0 = now();
   EXPECT_FALSE(engine->focuser().focus(*doc));
@@ -134,7 +134,7 @@ TEST_F(Focus, AHungAppCostsOneSecondPerCallAndIsNotConfirmed) {
 TEST_F(Focus, ANonFiniteTimeoutIsNoneAndTheLogAndTheWarningBothSaySo) {
   constexpr double INF = std::numeric_limits<double>::infinity();
   for (const double timeout : {std::nan(""), INF, -INF}) {
-    settings.focusTimeout = timeout;
+    settings.focusTimeout = Seconds{timeout};
     logLines.clear();
     const WindowRef doc = startAndFind();
     const double t0 = now();
@@ -151,7 +151,7 @@ TEST_F(Focus, ANonFiniteTimeoutIsNoneAndTheLogAndTheWarningBothSaySo) {
 }
 
 TEST_F(Focus, NoteWarnsOnlyWhenFocusWasNotConfirmed) {
-  settings.focusTimeout = 1.25;
+  settings.focusTimeout = Seconds{1.25};
   start();
   WindowEntry entry;
   entry.app = "Editor";

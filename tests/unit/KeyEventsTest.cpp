@@ -21,7 +21,7 @@ class KeyEvents : public EngineFixture {
 };
 
 TEST_F(KeyEvents, AChordWrapsTheKeyInItsModifiersInOrder) {
-  engine->keys().keyStroke(EDITOR, 17, {"cmd", "shift"}, 0);
+  engine->keys().keyStroke(EDITOR, 17, {"cmd", "shift"}, Seconds{0});
   EXPECT_EQ(posted(),
             (std::vector<Posted>{mod(55, CMD), mod(56, CMD | SHIFT), down(17, CMD | SHIFT),
                                  up(17, CMD | SHIFT), mod(56, CMD), mod(55, 0)}));
@@ -29,7 +29,7 @@ TEST_F(KeyEvents, AChordWrapsTheKeyInItsModifiersInOrder) {
 
 TEST_F(KeyEvents, AStrokePausesAfterTheDownAndAfterTheRelease) {
   const double t0 = now();
-  engine->keys().keyStroke(EDITOR, 0, {"ctrl"}, 0.015);
+  engine->keys().keyStroke(EDITOR, 0, {"ctrl"}, Seconds{0.015});
   std::vector<double> times;
   for (const JSON& line : lines("post")) times.push_back(line.find("t")->asNumber() - t0);
   EXPECT_EQ(times, (std::vector<double>{0, 0, 0.015, 0.015}));
@@ -46,7 +46,7 @@ class TypeCharacter : public KeyEvents, public ::testing::WithParamInterface<Cha
 
 TEST_P(TypeCharacter, PostsItsKeyOrItsText) {
   const CharacterCase& c = GetParam();
-  EXPECT_EQ(engine->keys().typeChar(EDITOR, c.character, 0), c.unicode);
+  EXPECT_EQ(engine->keys().typeChar(EDITOR, c.character, Seconds{0}), c.unicode);
   EXPECT_EQ(posted(), c.events);
   EXPECT_EQ(desktop->document(EDITOR, "Doc"), c.character);
 }
@@ -67,15 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KeyEvents, TypingUsesTheKeyDelayUnlessGivenOne) {
   double t0 = now();
   engine->keys().typeChar(EDITOR, "é");
-  EXPECT_NEAR(now() - t0, 2 * settings.keyDelay, 1e-9);
+  EXPECT_NEAR(now() - t0, 2 * settings.keyDelay.count(), 1e-9);
   t0 = now();
-  engine->keys().typeChar(EDITOR, "x", 0.1);
+  engine->keys().typeChar(EDITOR, "x", Seconds{0.1});
   EXPECT_NEAR(now() - t0, 0.2, 1e-9);
 }
 
 TEST_F(KeyEvents, NoDelayMeansNoPauseAtAll) {
   const double t0 = now();
-  for (const char* c : {"H", "i", "é", "\n"}) engine->keys().typeChar(EDITOR, c, 0);
+  for (const char* c : {"H", "i", "é", "\n"}) engine->keys().typeChar(EDITOR, c, Seconds{0});
   for (const JSON& line : lines("post")) EXPECT_EQ(line.find("t")->asNumber(), t0);
   EXPECT_EQ(desktop->document(EDITOR, "Doc"), "Hié\n");
 }
@@ -87,7 +87,7 @@ TEST_F(KeyEvents, ReleaseAllSweepsEveryModifierInTableOrder) {
 
 TEST_F(KeyEvents, ATapHoldsTheModifiersThenReleasesThemInReverse) {
   const double t0 = now();
-  engine->keys().tapModifiers(EDITOR, {"ctrl", "option"}, 0.12);
+  engine->keys().tapModifiers(EDITOR, {"ctrl", "option"}, Seconds{0.12});
   EXPECT_EQ(posted(), (std::vector<Posted>{mod(59, CTRL), mod(58, CTRL | OPTION), mod(58, CTRL),
                                            mod(59, 0)}));
   const auto all = lines("post");
@@ -97,7 +97,7 @@ TEST_F(KeyEvents, ATapHoldsTheModifiersThenReleasesThemInReverse) {
 
 TEST_F(KeyEvents, ATapWithAnUnknownNameReleasesWhatItPressed) {
   try {
-    engine->keys().tapModifiers(EDITOR, {"cmd", "hyper", "shift"}, 0.12);
+    engine->keys().tapModifiers(EDITOR, {"cmd", "hyper", "shift"}, Seconds{0.12});
     ADD_FAILURE() << "tapped an unknown modifier";
   } catch (const ToolError& e) {
     EXPECT_EQ(e.message(), "Unknown modifier 'hyper'.");
@@ -118,7 +118,7 @@ TEST_F(KeyEvents, EventsTheSystemRefusesAreSkipped) {
   refusing.refuseEvents = {"keyboard"};
   sim::SimDesktop quiet(refusing, {.keepJournal = true});
   Engine onQuiet(quiet, settings, [](std::string_view) {});
-  EXPECT_TRUE(onQuiet.keys().typeChar(EDITOR, "é", 0.01));  // the sequence still runs, pauses included
+  EXPECT_TRUE(onQuiet.keys().typeChar(EDITOR, "é", Seconds{0.01}));  // the sequence still runs, pauses included
   onQuiet.keys().releaseAllModifiers(EDITOR);
   EXPECT_EQ(quiet.postedEvents(), 0);
   EXPECT_NEAR(quiet.clock().uptime(), 0.02, 1e-9);

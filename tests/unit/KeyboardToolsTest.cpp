@@ -74,7 +74,7 @@ struct DelayCase {
 class KeyDelays : public KeyboardTools, public ::testing::WithParamInterface<DelayCase> {};
 
 TEST_P(KeyDelays, ComeFromTheArgumentOrTheSetting) {
-  settings.keyDelay = 0.04;
+  settings.keyDelay = Seconds{0.04};
   startWith("w1");
   JSON typeArgs = JSON::object({{"text", "ab"}});
   if (!GetParam().given.isNull()) typeArgs.set("per_key_delay_ms", GetParam().given);
@@ -177,7 +177,7 @@ TEST_F(KeyboardTools, LaunchingAnAppDrivesThePhonesShortcuts) {
 }
 
 TEST_F(KeyboardTools, LaunchSettleIsClampedNotRefused) {
-  settings.keyDelay = 0;
+  settings.keyDelay = Seconds{0};
   startWith("w2");
   const std::pair<JSON, double> cases[] = {
       {JSON(99999), 5.0}, {JSON(-5), 0}, {JSON(0), 0}, {JSON("1200"), 1.2}};
@@ -314,7 +314,7 @@ TEST_F(KeyboardTools, PausesUpToAMinuteInAllAreAccepted) {
 }
 
 TEST_F(KeyboardTools, TheKeyDelaySettingCountsTowardsTheBudgetToo) {
-  settings.keyDelay = 5;
+  settings.keyDelay = Seconds{5};
   startWith("w2");
   EXPECT_EQ(fails("type_text", JSON::object({{"text", std::string(7, 'a')}})),
             "The key delay of 5000 ms (KEYS_KEY_DELAY_MS) for 7 characters would pause for 70 s "
@@ -328,7 +328,7 @@ TEST_F(KeyboardTools, TheKeyDelaySettingCountsTowardsTheBudgetToo) {
 }
 
 TEST_F(KeyboardTools, AnAppNameIsCountedInScalars) {
-  settings.keyDelay = 0;
+  settings.keyDelay = Seconds{0};
   startWith("w2");
   std::string sixty;
   for (int i = 0; i < 60; ++i) sixty += "é";

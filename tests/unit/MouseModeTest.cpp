@@ -77,7 +77,7 @@ TEST_F(MouseModeEngine, ReadingsComeFromTheChildrensRoles) {
     scenario = sim::demoScenario();
     c.change(phoneSpec());
     start();
-    EXPECT_EQ(engine->mouseMode().mouseModeState(*phone(), 0.6), c.reading) << c.name;
+    EXPECT_EQ(engine->mouseMode().mouseModeState(*phone(), MOUSE_MODE_SETTLE), c.reading) << c.name;
   }
 }
 
@@ -86,7 +86,7 @@ TEST_F(MouseModeEngine, OnlyAReadingWithTheCursorInsideTellsOffFromHidden) {
   start();
   const WindowRef w = phone();
   EXPECT_EQ(engine->mouseMode().rawMouseModeState(*w), true);  // the title bar hides while the cursor is out
-  EXPECT_EQ(engine->mouseMode().mouseModeState(*w, 0.6), false);
+  EXPECT_EQ(engine->mouseMode().mouseModeState(*w, MOUSE_MODE_SETTLE), false);
   EXPECT_EQ(desktop->cursor(), (Point{295, 502}));  // parked at the window's centre
 }
 
@@ -94,19 +94,19 @@ TEST_F(MouseModeEngine, OffIsReadAtOnceWhileOnAndNoReadingCostTheSettleTime) {
   phoneSpec().children = {"AXGroup"};  // reads on
   start();
   double before = now();
-  EXPECT_EQ(engine->mouseMode().mouseModeState(*phone(), 0.6), true);
+  EXPECT_EQ(engine->mouseMode().mouseModeState(*phone(), MOUSE_MODE_SETTLE), true);
   EXPECT_NEAR(now() - before, 0.6, 1e-9);
 
   phoneSpec().children = {"AXToolbar"};
   scenario.cursor = Point{295, 502};
   start();
   before = now();
-  EXPECT_EQ(engine->mouseMode().mouseModeState(*phone(), 0.6), false);
+  EXPECT_EQ(engine->mouseMode().mouseModeState(*phone(), MOUSE_MODE_SETTLE), false);
   EXPECT_EQ(now(), before);
 
   // A window the chord does not apply to: no reading, no waiting, the cursor left alone.
   const size_t from = mark();
-  EXPECT_EQ(engine->mouseMode().mouseModeState(*editorWindow(), 0.6), std::nullopt);
+  EXPECT_EQ(engine->mouseMode().mouseModeState(*editorWindow(), MOUSE_MODE_SETTLE), std::nullopt);
   EXPECT_EQ(now(), before);
   EXPECT_TRUE(lines("warp", from).empty());
 }
@@ -119,7 +119,7 @@ TEST_F(MouseModeEngine, WithoutAChordOrChordAppsNothingIsReadTappedOrMoved) {
     else settings.chordApps = {};
     start();
     const WindowRef w = phone();
-    EXPECT_EQ(engine->mouseMode().mouseModeState(*w, 0.6), std::nullopt);
+    EXPECT_EQ(engine->mouseMode().mouseModeState(*w, MOUSE_MODE_SETTLE), std::nullopt);
     EXPECT_EQ(engine->mouseMode().setMouseMode(*w, true, 2), std::nullopt);
     engine->select(w);
     EXPECT_EQ(engine->mouseMode().chorded(), nullptr);
@@ -149,13 +149,13 @@ TEST_F(MouseModeEngine, AModeAlreadyThereCostsOneReadingAndNoTap) {
   const size_t from = mark();
   const double before = now();
   EXPECT_EQ(engine->mouseMode().setMouseMode(*w, true, 2), true);
-  EXPECT_NEAR(now() - before, settings.focusSettle + 0.6, 1e-9);  // focusing, then one reading
+  EXPECT_NEAR(now() - before, settings.focusSettle.count() + 0.6, 1e-9);  // focusing, then one reading
   EXPECT_EQ(chordEvents(from), 0u);
 }
 
 TEST_F(MouseModeEngine, AWindowThatNeverTakesTheChordCostsTwoAttemptsAndTwoLogLines) {
   scenario.apps[0].focus = {sim::FocusAnswer::never, 0};  // never key, so the chord never counts
-  settings.focusTimeout = 0.1;
+  settings.focusTimeout = Seconds{0.1};
   start();
   EXPECT_EQ(engine->mouseMode().setMouseMode(*phone(), true, 2), false);
   EXPECT_EQ(chordEvents(0), 8u);
@@ -240,7 +240,7 @@ TEST_F(ChordedWindow, AClosedChordedWindowIsNotRestored) {
 
 TEST_F(ChordedWindow, AWindowThatStaysOffIsNotRemembered) {
   scenario.apps[0].focus = {sim::FocusAnswer::never, 0};
-  settings.focusTimeout = 0.1;
+  settings.focusTimeout = Seconds{0.1};
   start();
   engine->select(phone());
   EXPECT_EQ(engine->mouseMode().chorded(), nullptr);

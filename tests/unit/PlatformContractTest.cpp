@@ -191,7 +191,7 @@ class PlatformContract : public ::testing::TestWithParam<Backend> {
     const double deadline = clock.uptime() + 2.0;
     while (!condition()) {
       if (clock.uptime() >= deadline) return false;
-      clock.sleep(0.01);
+      clock.sleep(Seconds{0.01});
     }
     return true;
   }
@@ -202,11 +202,11 @@ class PlatformContract : public ::testing::TestWithParam<Backend> {
 TEST_P(PlatformContract, TheClockIsMonotonicAndSleepsAtLeastAsLongAsAsked) {
   Clock& clock = d.platform->clock();
   const double start = clock.uptime();
-  clock.sleep(0.05);
+  clock.sleep(Seconds{0.05});
   const double after = clock.uptime();
   EXPECT_GE(after - start, 0.05 - 1e-9);
   for (double nonsense : {0.0, -1.0, std::nan(""), -std::numeric_limits<double>::infinity()}) {
-    clock.sleep(nonsense);
+    clock.sleep(Seconds{nonsense});
   }
   EXPECT_LT(clock.uptime() - after, 0.5) << "zero, negative and NaN pauses return at once";
   EXPECT_GE(clock.uptime(), after);

@@ -189,7 +189,7 @@ TEST(NoDesktop, AnswersEverythingEmptyButKnowsItsOwnProcess) {
   EXPECT_TRUE(std::filesystem::exists(p.processIdentity().executablePath()));
   EXPECT_FALSE(p.processIdentity().canDisclaim());
   const double start = p.clock().uptime();
-  p.clock().sleep(0.01);
+  p.clock().sleep(Seconds{0.01});
   EXPECT_GE(p.clock().uptime() - start, 0.01) << "the clock is real";
 }
 

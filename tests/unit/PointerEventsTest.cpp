@@ -152,7 +152,7 @@ TEST_P(RelativeMoves, RoundTheRunningTargetSoTheTotalIsExact) {
   const RelativeCase& c = GetParam();
   const WindowRef doc = startAndFind();
   const size_t from = mark();
-  const RelativeMove sent = engine->pointer().postRelativeMove(*doc, c.dx, c.dy, c.step, 0);
+  const RelativeMove sent = engine->pointer().postRelativeMove(*doc, c.dx, c.dy, c.step, Seconds{0});
   EXPECT_EQ(deltasOf(mousePosts(from)), c.deltas);
   EXPECT_EQ(sent.x, c.sent.x);
   EXPECT_EQ(sent.y, c.sent.y);
@@ -179,7 +179,7 @@ TEST_F(PointerEvents, RelativeStepsArePacedByTheGap) {
   const WindowRef doc = startAndFind();
   const size_t from = mark();
   const double t0 = now();
-  engine->pointer().postRelativeMove(*doc, 30, 0, 10, 0.08);
+  engine->pointer().postRelativeMove(*doc, 30, 0, 10, Seconds{0.08});
   std::vector<double> times;
   mousePosts(from, &times);
   EXPECT_EQ(times, (std::vector<double>{t0, t0 + 0.08, t0 + 0.16}));
@@ -189,7 +189,7 @@ TEST_F(PointerEvents, RelativeStepsArePacedByTheGap) {
 TEST_F(PointerEvents, ARelativeMoveStopsWhenTheWindowGoes) {
   scenario.timeline.push_back({.afterEvents = 2, .change = {APP, "Doc", sim::change::Close{}}});
   const WindowRef doc = startAndFind();
-  EXPECT_FALSE(failure([&] { engine->pointer().postRelativeMove(*doc, 50, 0, 10, 0); }).empty());
+  EXPECT_FALSE(failure([&] { engine->pointer().postRelativeMove(*doc, 50, 0, 10, Seconds{0}); }).empty());
   EXPECT_EQ(mousePosts().size(), 2u) << "what went out before stays sent";
 }
 
@@ -204,7 +204,7 @@ TEST_P(Scrolls, SplitTheTotalByTheRunningRoundedTarget) {
   const ScrollCase& c = GetParam();
   const WindowRef doc = startAndFind();
   const size_t from = mark();
-  engine->pointer().postScroll(*doc, c.dx, c.dy, c.events, 0, {60, 70}, Delivery::process);
+  engine->pointer().postScroll(*doc, c.dx, c.dy, c.events, Seconds{0}, {60, 70}, Delivery::process);
   std::vector<int> wheel1, wheel2;
   for (const MousePost& p : mousePosts(from)) {
     EXPECT_EQ(p.type, 22);
@@ -231,7 +231,7 @@ TEST_F(PointerEvents, GlobalScrollsGoToTheSystemStreamWithTheirPauses) {
   const WindowRef doc = startAndFind();
   const size_t from = mark();
   const double t0 = now();
-  engine->pointer().postScroll(*doc, 0, 3, 3, 0.025, {250, 190}, Delivery::global);
+  engine->pointer().postScroll(*doc, 0, 3, 3, Seconds{0.025}, {250, 190}, Delivery::global);
   std::vector<double> times;
   const auto posts = mousePosts(from, &times);
   ASSERT_EQ(posts.size(), 3u);

@@ -53,7 +53,7 @@ class CutShortByShutdown : public ToolFixture,
  protected:
   void SetUp() override {
     scenario = sim::demoScenario();
-    settings.keyDelay = 0.5;  // pauses long enough to show that none is waited out
+    settings.keyDelay = Seconds{0.5};  // pauses long enough to show that none is waited out
   }
 };
 

@@ -36,7 +36,7 @@ class SimFixture : public ::testing::Test {
   Accessibility& ax() { return desk().accessibility(); }
   Events& events() { return desk().events(); }
   double now() { return desk().clock().uptime(); }
-  void sleep(double seconds) { desk().clock().sleep(seconds); }
+  void sleep(double seconds) { desk().clock().sleep(Seconds{seconds}); }
 
   Element app(Pid pid, double timeout = 1.0) {
     Element e = ax().applicationElement(pid);

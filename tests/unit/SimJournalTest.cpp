@@ -105,7 +105,7 @@ TEST_F(JournalFile, LinesLeadWithTimeAndOpAndAreAppended) {
   options.journalPath = path;
   {
     SimDesktop first(demoScenario(), options);
-    first.clock().sleep(0.25);
+    first.clock().sleep(Seconds{0.25});
     first.events().warpCursor({1, 2});
   }
   {

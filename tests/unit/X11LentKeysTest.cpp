@@ -24,7 +24,7 @@ constexpr KeySym OMEGA = 0x10003a9, PSI = 0x10003a8, R_ACUTE = 0x1000154;
 class ManualClock final : public Clock {
  public:
   double uptime() override { return now; }
-  void sleep(double seconds) override { now += seconds > 0 ? seconds : 0; }
+  void sleep(Seconds duration) override { now += duration.count() > 0 ? duration.count() : 0; }
   void interrupt() override {}
   void resume() override {}
   bool interrupted() const override { return false; }

@@ -20,7 +20,7 @@ class SimClock final : public Clock {
  public:
   SimClock(SimEntrance world, SimTime& time) : world_(world), time_(time) {}
   double uptime() override;
-  void sleep(double seconds) override;
+  void sleep(Seconds duration) override;
   // From any thread: these touch only the clock's flag, never the world.
   void interrupt() override { time_.interrupt(); }
   void resume() override { time_.resume(); }

@@ -4,6 +4,6 @@ namespace corvane::sim {
 
 double SimClock::uptime() { return world_.enter().seconds(); }
 
-void SimClock::sleep(double seconds) { world_.enter().sleep(seconds); }
+void SimClock::sleep(Seconds duration) { world_.enter().sleep(duration.count()); }
 
 }  // namespace corvane::sim

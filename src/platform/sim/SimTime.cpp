@@ -26,7 +26,7 @@ double SimTime::seconds() const { return static_cast<double>(now()) / NS_PER_SEC
 void SimTime::moveTo(std::int64_t t) { virtualNow_ = std::max(virtualNow_, t); }
 
 void SimTime::sleepReal(std::int64_t ns) {
-  realClock_.sleep(static_cast<double>(ns) / NS_PER_SECOND);
+  realClock_.sleep(Seconds{static_cast<double>(ns) / NS_PER_SECOND});
 }
 
 }  // namespace corvane::sim

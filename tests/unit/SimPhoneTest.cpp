@@ -14,6 +14,7 @@
 #include "PngPixels.hpp"
 #include "SimFixture.hpp"
 #include "os/SystemProcess.hpp"
+#include "platform/sim/SimPhone.hpp"
 #include "platform/sim/SimRender.hpp"
 #include "platform/sim/SimScenarioFile.hpp"
 

@@ -4,7 +4,9 @@
 // model and the scenario format.
 //
 // It owns the world (SimWorld.hpp: the model and its rules) and one adapter per platform group
-// over it (SimAdapters.hpp). Time is virtual unless the scenario asks for the real clock.
+// over it (SimAdapters.hpp), both behind a pointer: a change to a rule or to the world's private
+// state rebuilds the simulator's own files, never the tests and tools that include this header.
+// Time is virtual unless the scenario asks for the real clock.
 // Everything the program does to the desktop is written to the journal.
 //
 // Not thread-safe on its own: the program calls it under the server lock (Platform.hpp); only
@@ -16,12 +18,12 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
+#include "json/Json.hpp"
 #include "platform/Platform.hpp"
-#include "platform/sim/SimAdapters.hpp"
-#include "platform/sim/SimJournal.hpp"
 #include "platform/sim/SimOptions.hpp"
 #include "platform/sim/SimScenario.hpp"
-#include "platform/sim/SimWorld.hpp"
 
 namespace corvane::sim {
 
@@ -32,20 +34,20 @@ class SimDesktop final : public Platform {
   explicit SimDesktop(Scenario scenario, SimOptions options = {});
   ~SimDesktop() override;
 
-  Clock& clock() override { return clock_; }
-  Accessibility& accessibility() override { return accessibility_; }
-  WindowServer& windowServer() override { return windowServer_; }
-  Events& events() override { return events_; }
-  Capture& capture() override { return capture_; }
-  ProcessIdentity& processIdentity() override { return processIdentity_; }
-  Desktop& desktop() override { return services_; }
+  Clock& clock() override;
+  Accessibility& accessibility() override;
+  WindowServer& windowServer() override;
+  Events& events() override;
+  Capture& capture() override;
+  ProcessIdentity& processIdentity() override;
+  Desktop& desktop() override;
   std::string description() const override;
   std::optional<std::string> missingDesktop() const override { return std::nullopt; }
 
   // ---- Looking in, for tests (none of this is journaled) ----
-  const std::vector<JSON>& journal() const { return world_.journal().lines(); }  // with keepJournal
-  Point cursor() const { return world_.cursor(); }
-  std::optional<Pid> frontmostPid() const { return world_.front(); }
+  const std::vector<JSON>& journal() const;  // with keepJournal
+  Point cursor() const;
+  std::optional<Pid> frontmostPid() const;
   // A window named by its id or title: its mouse mode, document, frame; none when it is gone.
   std::optional<bool> mouseMode(Pid pid, std::string_view window) const;
   std::optional<std::string> document(Pid pid, std::string_view window) const;
@@ -55,27 +57,18 @@ class SimDesktop final : public Platform {
   std::optional<Point> phonePointer(Pid pid, std::string_view window) const;
   std::optional<bool> phonePointerVisible(Pid pid, std::string_view window) const;
   std::optional<std::string> phoneApp(Pid pid, std::string_view window) const;
-  std::optional<std::string> pasteboard() const { return world_.pasteboard(); }
-  std::int64_t postedEvents() const { return world_.postedEvents(); }
-  bool accessibilityGranted() const { return world_.grants().accessibility; }
-  bool screenRecordingGranted() const { return world_.grants().screenRecording; }
+  std::optional<std::string> pasteboard() const;
+  std::int64_t postedEvents() const;
+  bool accessibilityGranted() const;
+  bool screenRecordingGranted() const;
 
   // Makes a scripted change now, as the timeline would.
-  void apply(const Change& change) { world_.apply(change); }
+  void apply(const Change& change);
 
  private:
-  const SimWindow* findWindow(Pid pid, std::string_view ref) const;
-  const SimWindow* findPhone(Pid pid, std::string_view ref) const;
-
+  struct Parts;  // the world and its adapters (SimDesktop.cpp)
   std::optional<std::string> journalPath_;
-  SimWorld world_;
-  SimClock clock_;
-  SimAccessibility accessibility_;
-  SimWindowServer windowServer_;
-  SimEvents events_;
-  SimCapture capture_;
-  SimProcessIdentity processIdentity_;
-  SimDesktopServices services_;
+  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace corvane::sim

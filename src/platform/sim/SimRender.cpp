@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/sim/SimWorld.hpp"
+
 namespace corvane::sim {
 namespace {
 

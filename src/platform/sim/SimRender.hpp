@@ -7,9 +7,10 @@
 
 #include "platform/Geometry.hpp"
 #include "platform/sim/SimColour.hpp"
-#include "platform/sim/SimWorld.hpp"
 
 namespace corvane::sim {
+
+class SimWorld;  // declared only, so that a change to the world rebuilds no test that draws
 
 inline constexpr double TITLE_BAR_HEIGHT = 28;
 inline constexpr double CURSOR_SIZE = 10;

@@ -67,6 +67,10 @@ class Engine {
   // The window every input tool sends to: the gate, the default app's window when nothing is
   // selected, the check that it still exists, and focusing.
   WindowRef target();
+  // The selected window for a tool that only reads: the gate and target()'s checks that it
+  // still exists, without choosing the default app's window or focusing anything. ToolError
+  // "No window selected. ..." when nothing is selected.
+  WindowRef selectedWindow();
   const WindowRef& selected() const { return selected_; }
   void clearSelection() { selected_.reset(); }
   // A listed window as the tools show it, marked when it is the selected one.
@@ -75,6 +79,10 @@ class Engine {
   }
 
  private:
+  // The selection, checked: there is one, the desktop is the one it was chosen on, and the
+  // window still exists; ToolError otherwise, and the selection is forgotten.
+  WindowRef checkedSelection();
+
   EngineContext context_;
   WindowTable windows_{context_};
   Focuser focus_{context_, windows_};

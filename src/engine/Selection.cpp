@@ -28,6 +28,20 @@ WindowRef Engine::target() {
     selectedGeneration_ = platform().desktopGeneration();
     mouseMode_.chordEnter(selected_);
   }
+  const WindowRef entry = checkedSelection();
+  entry->focusConfirmed =
+      settings().activate ? std::optional<bool>(focus_.focus(*entry)) : std::nullopt;
+  // From here on every press waits for the window to still be there and in front.
+  context_.guard().watch(*entry);
+  return entry;
+}
+
+WindowRef Engine::selectedWindow() {
+  trust_.requireTrust(true);
+  return checkedSelection();
+}
+
+WindowRef Engine::checkedSelection() {
   if (!selected_) throw ToolError("No window selected. Call list_windows, then select_window.");
   if (selectedGeneration_ != platform().desktopGeneration()) {
     // The desktop was lost and reached again: what was selected may be gone or another window.
@@ -38,13 +52,7 @@ WindowRef Engine::target() {
                     "' was selected, so select it again. Call list_windows, then select_window.");
   }
 
-  if (windows_.alive(*selected_)) {
-    selected_->focusConfirmed =
-        settings().activate ? std::optional<bool>(focus_.focus(*selected_)) : std::nullopt;
-    // From here on every press waits for the window to still be there and in front.
-    context_.guard().watch(*selected_);
-    return selected_;
-  }
+  if (windows_.alive(*selected_)) return selected_;
 
   const WindowRef gone = std::exchange(selected_, nullptr);
   mouseMode_.chordLeave();

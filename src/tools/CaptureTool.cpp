@@ -6,7 +6,7 @@
 #include "mcp/Schema.hpp"
 #include "text/Base64.hpp"
 #include "text/Format.hpp"
-#include "tools/PointerFrame.hpp"
+#include "tools/pointer/PointerFrame.hpp"
 
 namespace corvane {
 namespace {

@@ -2,10 +2,10 @@
 
 #include "tools/AccessTools.hpp"
 #include "tools/CaptureTool.hpp"
-#include "tools/ClickTools.hpp"
+#include "tools/pointer/ClickTools.hpp"
 #include "tools/KeyboardTools.hpp"
-#include "tools/MouseTools.hpp"
-#include "tools/ScrollTool.hpp"
+#include "tools/pointer/MouseTools.hpp"
+#include "tools/pointer/ScrollTool.hpp"
 #include "tools/WindowTools.hpp"
 
 namespace corvane {

@@ -1,6 +1,7 @@
 // Drives the executable with the official MCP TypeScript SDK client over its stdio transport.
 // The SDK validates every result against the protocol's schemas; any failure exits non-zero.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport, getDefaultEnvironment } from '@modelcontextprotocol/sdk/client/stdio.js';
@@ -35,11 +36,9 @@ const scenario = fileURLToPath(new URL('../fixtures/desktop.json', import.meta.u
 const env = { ...getDefaultEnvironment(), CORVANE_MCP_PLATFORM: 'sim', CORVANE_MCP_SIM: scenario };
 const client = await connect(env);
 const { tools } = await client.listTools();
-assert.deepEqual(tools.map((t) => t.name), [
-  'check_access', 'list_windows', 'select_window', 'release_window', 'type_text', 'press_keys', 'hold_key',
-  'launch_ios_app', 'release_modifiers', 'mouse_mode', 'capture_window', 'move_mouse', 'nudge_mouse',
-  'click_mouse', 'drag_mouse', 'scroll_mouse',
-]);
+// The catalogue in its order, written once for every client-side check.
+const catalogue = JSON.parse(readFileSync(new URL('../fixtures/catalogue.json', import.meta.url), 'utf8'));
+assert.deepEqual(tools.map((t) => t.name), catalogue);
 for (const tool of tools) {
   assert.equal(typeof tool.description, 'string');
   assert.equal(tool.inputSchema.type, 'object');

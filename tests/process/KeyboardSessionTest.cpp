@@ -19,7 +19,7 @@ class KeyboardSession : public SimSession {};
 TEST_F(KeyboardSession, ListSelectTypePressHoldLaunchAndRelease) {
   Subprocess server({binaryPath()}, env(FIXTURES / "desktop.json"));
 
-  // The catalogue starts with the permission check and the eight window and keyboard tools.
+  // The whole catalogue, in the order written once in the fixture the conformance client reads.
   server.write(R"({"jsonrpc":"2.0","id":0,"method":"tools/list"})"
                "\n");
   const auto list = readJSON(server.readLine().value_or(""));
@@ -27,11 +27,12 @@ TEST_F(KeyboardSession, ListSelectTypePressHoldLaunchAndRelease) {
   std::vector<std::string> names;
   for (const JSON& tool : list->find("result")->find("tools")->asArray())
     names.push_back(tool.find("name")->asString());
-  const std::vector<std::string> leading{"check_access",   "list_windows",   "select_window",
-                                         "release_window", "type_text",      "press_keys",
-                                         "hold_key",       "launch_ios_app", "release_modifiers"};
-  ASSERT_GE(names.size(), leading.size());
-  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 9), leading);
+  std::ifstream catalogueFile(FIXTURES / "catalogue.json");
+  const auto catalogue = readJSON(std::string(std::istreambuf_iterator<char>(catalogueFile), {}));
+  ASSERT_TRUE(catalogue && catalogue->isArray());
+  std::vector<std::string> expected;
+  for (const JSON& name : catalogue->asArray()) expected.push_back(name.asString());
+  EXPECT_EQ(names, expected);
 
   const auto windows = readJSON(call(server, "list_windows"));
   ASSERT_TRUE(windows);

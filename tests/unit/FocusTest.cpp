@@ -258,6 +258,25 @@ TEST_F(Focus, AVanishedSelectionIsReportedOnceThenForgotten) {
             "No window selected. Call list_windows, then select_window.");
 }
 
+TEST_F(Focus, AReadingToolSeesTheSelectionWithoutChoosingOrFocusingAnything) {
+  settings.defaultApp = "Editor";
+  const WindowRef doc = startAndFind();
+  EXPECT_EQ(failure([&] { engine->selectedWindow(); }),
+            "No window selected. Call list_windows, then select_window.");
+  EXPECT_EQ(engine->selected(), nullptr) << "the default app is chosen only for input";
+
+  engine->select(doc);
+  const size_t from = mark();
+  EXPECT_EQ(engine->selectedWindow(), doc);
+  EXPECT_TRUE(lines("axSet", from).empty());
+  EXPECT_TRUE(lines("axAction", from).empty());
+
+  desktop->apply({100, "doc", change::Close{}});
+  EXPECT_EQ(failure([&] { engine->selectedWindow(); }),
+            "The selected window ('Doc') no longer exists. Select another.");
+  EXPECT_EQ(engine->selected(), nullptr);
+}
+
 TEST_F(Focus, TargetChecksTheGrantFirst) {
   scenario.grants.accessibility = false;
   settings.defaultApp = "Editor";

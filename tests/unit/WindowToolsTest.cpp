@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "EngineFixture.hpp"
 #include "platform/NoDesktop.hpp"
 
@@ -191,7 +193,9 @@ TEST(WindowToolsWithoutDesktop, EveryToolThatNeedsOneSaysWhatIsMissing) {
   MCPServer server("corvane-mcp", "test", "");
   registerTools(server, engine);
   const std::string sentence = *platform.missingDesktop();
-  const std::pair<const char*, JSON> calls[] = {
+  // Arguments that pass each tool's own checks, so that the desktop is what stops it. Every tool
+  // of the catalogue needs a line here: a new one fails this test until it has one.
+  const std::map<std::string, JSON> arguments{
       {"list_windows", JSON::object()},
       {"select_window", JSON::object({{"window_id", "w1"}})},
       {"type_text", JSON::object({{"text", "hello"}})},
@@ -200,6 +204,7 @@ TEST(WindowToolsWithoutDesktop, EveryToolThatNeedsOneSaysWhatIsMissing) {
       {"launch_ios_app", JSON::object({{"app_name", "Maps"}})},
       {"release_modifiers", JSON::object()},
       {"mouse_mode", JSON::object()},
+      {"capture_window", JSON::object()},
       {"move_mouse", JSON::object({{"x", 1}, {"y", 2}})},
       {"nudge_mouse", JSON::object({{"dx", 1}, {"dy", 0}})},
       {"click_mouse", JSON::object()},
@@ -207,13 +212,16 @@ TEST(WindowToolsWithoutDesktop, EveryToolThatNeedsOneSaysWhatIsMissing) {
       {"scroll_mouse", JSON::object({{"dy", 1}})},
       {"release_window", JSON::object()},
   };
-  for (const auto& [tool, arguments] : calls) {
+  for (const std::string& tool : server.order()) {
+    if (tool == "check_access") continue;  // the diagnosis itself: it reports, never fails
+    const auto given = arguments.find(tool);
+    ASSERT_NE(given, arguments.end()) << tool << " has no arguments in this table";
     const JSON request =
         JSON::object({{"id", 1},
                       {"method", "tools/call"},
-                      {"params", JSON::object({{"name", tool}, {"arguments", arguments}})}});
+                      {"params", JSON::object({{"name", tool}, {"arguments", given->second}})}});
     const JSON result = *server.handle(request)->find("result");
-    const bool released = std::string_view(tool) == "release_window";
+    const bool released = tool == "release_window";
     EXPECT_EQ(result.find("isError")->asBool(), !released) << tool;
     EXPECT_EQ(result.find("content")->asArray().at(0).find("text")->asString(),
               released ? "No window was selected." : sentence)

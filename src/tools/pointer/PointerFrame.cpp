@@ -1,4 +1,4 @@
-#include "tools/PointerFrame.hpp"
+#include "tools/pointer/PointerFrame.hpp"
 
 namespace corvane {
 

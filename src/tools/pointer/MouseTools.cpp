@@ -1,12 +1,12 @@
-#include "tools/MouseTools.hpp"
+#include "tools/pointer/MouseTools.hpp"
 
 #include <cmath>
 
 #include "mcp/Schema.hpp"
 #include "text/Format.hpp"
 #include "tools/CallBounds.hpp"
-#include "tools/PointerArgs.hpp"
-#include "tools/PointerFrame.hpp"
+#include "tools/pointer/PointerArgs.hpp"
+#include "tools/pointer/PointerFrame.hpp"
 
 namespace corvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/PointerArgs.hpp"
+#include "tools/pointer/PointerArgs.hpp"
 
 #include <algorithm>
 #include <cmath>

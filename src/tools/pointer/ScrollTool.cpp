@@ -1,12 +1,12 @@
-#include "tools/ScrollTool.hpp"
+#include "tools/pointer/ScrollTool.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "mcp/Schema.hpp"
 #include "tools/CallBounds.hpp"
-#include "tools/PointerArgs.hpp"
-#include "tools/PointerFrame.hpp"
+#include "tools/pointer/PointerArgs.hpp"
+#include "tools/pointer/PointerFrame.hpp"
 
 namespace corvane {
 namespace {

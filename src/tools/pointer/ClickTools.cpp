@@ -1,4 +1,4 @@
-#include "tools/ClickTools.hpp"
+#include "tools/pointer/ClickTools.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "text/Format.hpp"
 #include "text/Unicode.hpp"
 #include "tools/CallBounds.hpp"
-#include "tools/PointerArgs.hpp"
-#include "tools/PointerFrame.hpp"
+#include "tools/pointer/PointerArgs.hpp"
+#include "tools/pointer/PointerFrame.hpp"
 
 namespace corvane {
 namespace {

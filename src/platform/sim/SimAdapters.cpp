@@ -1,9 +1,45 @@
-// Posted events: refused kinds cannot be created; the rest are journaled as sent and then act
-// on the world.
+// The thin adapters over the world: the clock, the window server, posted events and the
+// desktop services. Accessibility, capture and the process identity have files of their own.
 
 #include "platform/sim/SimAdapters.hpp"
 
 namespace corvane::sim {
+
+// ---- The clock: the world's time. ----
+
+double SimClock::uptime() { return world_.enter().seconds(); }
+
+void SimClock::sleep(Seconds duration) { world_.enter().sleep(duration.count()); }
+
+// ---- The window server: the stacking order, running apps, screens. ----
+
+std::vector<WindowInfo> SimWindowServer::windowList() {
+  const SimWorld& world = world_.enter();
+  std::vector<WindowInfo> list;
+  for (auto serial : world.windows().stackingOrder()) {
+    const SimWindow& w = *world.windows().window(serial);
+    list.push_back({w.spec.layer, w.pid});
+  }
+  return list;
+}
+
+std::optional<RunningApp> SimWindowServer::runningApp(Pid pid) {
+  const SimWorld& world = world_.enter();
+  if (const SimApp* a = world.windows().app(pid)) {
+    return RunningApp{pid, a->spec.name, a->spec.bundleId, a->spec.policy};
+  }
+  // The responsible process is a running app too when the scenario names it as one.
+  const Responsible& r = world.scenario().responsible;
+  if (r.kind == Responsible::Kind::other && r.pid == pid && (r.name || r.bundleId)) {
+    return RunningApp{pid, r.name, r.bundleId, ActivationPolicy::regular};
+  }
+  return std::nullopt;
+}
+
+std::vector<Screen> SimWindowServer::screens() { return world_.enter().scenario().screens; }
+
+// ---- Posted events: refused kinds cannot be created; the rest are journaled as sent and then
+// act on the world. ----
 
 bool SimEvents::postToPid(Pid pid, const Event& event) { return post(pid, event); }
 
@@ -53,6 +89,19 @@ void SimEvents::journal(SimWorld& world, std::optional<Pid> pid, const Event& ev
     line["wheel2"] = JSON(event.wheel2);
   }
   world.write("post", std::move(line));
+}
+
+// ---- The desktop services. ----
+
+// Both always succeed: the journal is the only place they show.
+bool SimDesktopServices::setPasteboardText(const std::string& text) {
+  world_.enter().setPasteboard(text);
+  return true;
+}
+
+bool SimDesktopServices::openURL(const std::string& url) {
+  world_.enter().write("openURL", {{"url", JSON(url)}});
+  return true;
 }
 
 }  // namespace corvane::sim

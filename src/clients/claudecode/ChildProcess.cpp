@@ -1,7 +1,6 @@
 #include "clients/claudecode/ChildProcess.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "base/Environment.hpp"
 #include "clients/files/Home.hpp"
 

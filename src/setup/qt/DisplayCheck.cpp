@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QString>
-#include <cstdlib>
 
 #include "base/Environment.hpp"
 

@@ -10,7 +10,21 @@ seconds=${1:-60}
 bash scripts/install-deps.sh
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DCORVANE_FUZZ=ON -DCORVANE_TESTS=OFF -DCORVANE_WERROR=ON >/dev/null
-ninja -C build-fuzz -j "$(nproc)" fuzzers
+ninja -C build-fuzz -j "$(nproc)" fuzzers corvane-mcp
+
+# The server line's dictionary: the JSON and JSON-RPC tokens written down, then every tool's name
+# and argument names as the server itself lists them, so a new tool needs no line here.
+printf '%s\n' '{"jsonrpc":"2.0","id":1,"method":"tools/list"}' |
+  CORVANE_MCP_PLATFORM=sim build-fuzz/corvane-mcp 2>/dev/null |
+  node -e '
+    let text = "";
+    process.stdin.on("data", (part) => (text += part)).on("end", () => {
+      for (const tool of JSON.parse(text).result.tools) {
+        for (const word of [tool.name, ...Object.keys(tool.inputSchema.properties ?? {})]) {
+          console.log(JSON.stringify(JSON.stringify(word)));
+        }
+      }
+    });' | sort -u | cat fuzz/server_line.dict - >build-fuzz/server_line.dict
 
 # target:longest input:dictionary. A server line, a configuration or scenario file must be long
 # enough for deep nesting and long texts; key names are short.
@@ -34,6 +48,7 @@ for entry in "${targets[@]}"; do
   mkdir -p "$work" "$found"
   dict=()
   [[ -n $dict_name ]] && dict=(-dict="fuzz/$dict_name.dict")
+  [[ -f build-fuzz/$dict_name.dict ]] && dict=(-dict="build-fuzz/$dict_name.dict")
   marker=$(mktemp)  # reproducers of earlier runs are not this run's
   echo "== fuzz_$name for ${seconds}s"
   # Standard output and error of the code under test are closed (the server logs every call);

@@ -104,7 +104,6 @@ ToolResult captureWindow(Engine& engine, const Args& args) {
   return ToolResult(text, ToolImage{"image/png", text::base64Encode(shot.png)});
 }
 
-}  // namespace
 
 Tool captureWindowTool(Engine& engine) {
   return Tool{
@@ -113,6 +112,12 @@ Tool captureWindowTool(Engine& engine) {
       schema(JSON::object({{"region", regionSchema()}})),
       [&engine](const Args& args) -> ToolResult { return captureWindow(engine, args); },
   };
+}
+
+}  // namespace
+
+std::vector<Tool> captureTools(Engine& engine) {
+  return {captureWindowTool(engine)};
 }
 
 }  // namespace corvane

@@ -221,7 +221,6 @@ ToolResult releaseModifiers(Engine& engine) {
   return "Released cmd, shift, option, ctrl and fn in " + entry->app + engine.focuser().focusNote(*entry);
 }
 
-}  // namespace
 
 Tool typeTextTool(Engine& engine) {
   return Tool{
@@ -310,6 +309,13 @@ Tool releaseModifiersTool(Engine& engine) {
       schema(JSON::object()),
       [&engine](const Args&) { return releaseModifiers(engine); },
   };
+}
+
+}  // namespace
+
+std::vector<Tool> keyboardTools(Engine& engine) {
+  return {typeTextTool(engine), pressKeysTool(engine), holdKeyTool(engine),
+          launchIosAppTool(engine), releaseModifiersTool(engine)};
 }
 
 }  // namespace corvane

@@ -97,7 +97,6 @@ ToolResult releaseWindow(Engine& engine) {
          (wasChorded ? "; activation chord sent again." : "; no activation chord was active.");
 }
 
-}  // namespace
 
 Tool listWindowsTool(Engine& engine) {
   return Tool{
@@ -142,6 +141,12 @@ Tool releaseWindowTool(Engine& engine) {
       schema(JSON::object()),
       [&engine](const Args&) { return releaseWindow(engine); },
   };
+}
+
+}  // namespace
+
+std::vector<Tool> windowTools(Engine& engine) {
+  return {listWindowsTool(engine), selectWindowTool(engine), releaseWindowTool(engine)};
 }
 
 }  // namespace corvane

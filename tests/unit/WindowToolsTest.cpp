@@ -193,33 +193,28 @@ TEST(WindowToolsWithoutDesktop, EveryToolThatNeedsOneSaysWhatIsMissing) {
   MCPServer server("corvane-mcp", "test", "");
   registerTools(server, engine);
   const std::string sentence = *platform.missingDesktop();
-  // Arguments that pass each tool's own checks, so that the desktop is what stops it. Every tool
-  // of the catalogue needs a line here: a new one fails this test until it has one.
+  // Arguments that pass each tool's own checks, so that the desktop is what stops it; a tool
+  // missing here is called with none. A new tool that needs some fails this test (it answers
+  // with its argument error) until it has a line.
   const std::map<std::string, JSON> arguments{
-      {"list_windows", JSON::object()},
       {"select_window", JSON::object({{"window_id", "w1"}})},
       {"type_text", JSON::object({{"text", "hello"}})},
       {"press_keys", JSON::object({{"keys", "cmd+a"}})},
       {"hold_key", JSON::object({{"key", "a"}})},
       {"launch_ios_app", JSON::object({{"app_name", "Maps"}})},
-      {"release_modifiers", JSON::object()},
-      {"mouse_mode", JSON::object()},
-      {"capture_window", JSON::object()},
       {"move_mouse", JSON::object({{"x", 1}, {"y", 2}})},
       {"nudge_mouse", JSON::object({{"dx", 1}, {"dy", 0}})},
-      {"click_mouse", JSON::object()},
       {"drag_mouse", JSON::object({{"path", JSON::array({JSON::array({1, 0})})}})},
       {"scroll_mouse", JSON::object({{"dy", 1}})},
-      {"release_window", JSON::object()},
   };
   for (const std::string& tool : server.order()) {
     if (tool == "check_access") continue;  // the diagnosis itself: it reports, never fails
     const auto given = arguments.find(tool);
-    ASSERT_NE(given, arguments.end()) << tool << " has no arguments in this table";
+    const JSON args = given != arguments.end() ? given->second : JSON::object();
     const JSON request =
         JSON::object({{"id", 1},
                       {"method", "tools/call"},
-                      {"params", JSON::object({{"name", tool}, {"arguments", given->second}})}});
+                      {"params", JSON::object({{"name", tool}, {"arguments", args}})}});
     const JSON result = *server.handle(request)->find("result");
     const bool released = tool == "release_window";
     EXPECT_EQ(result.find("isError")->asBool(), !released) << tool;

@@ -229,7 +229,6 @@ ToolResult dragMouse(Engine& engine, const Args& args) {
   return result;
 }
 
-}  // namespace
 
 Tool clickMouseTool(Engine& engine) {
   return Tool{
@@ -307,6 +306,12 @@ Tool dragMouseTool(Engine& engine) {
              {"path"}),
       [&engine](const Args& args) { return dragMouse(engine, args); },
   };
+}
+
+}  // namespace
+
+std::vector<Tool> clickTools(Engine& engine) {
+  return {clickMouseTool(engine), dragMouseTool(engine)};
 }
 
 }  // namespace corvane

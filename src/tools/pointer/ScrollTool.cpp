@@ -73,7 +73,6 @@ ToolResult scrollMouse(Engine& engine, const Args& args) {
   return result;
 }
 
-}  // namespace
 
 Tool scrollMouseTool(Engine& engine) {
   return Tool{
@@ -108,6 +107,12 @@ Tool scrollMouseTool(Engine& engine) {
              })),
       [&engine](const Args& args) { return scrollMouse(engine, args); },
   };
+}
+
+}  // namespace
+
+std::vector<Tool> scrollTools(Engine& engine) {
+  return {scrollMouseTool(engine)};
 }
 
 }  // namespace corvane

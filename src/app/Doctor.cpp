@@ -47,9 +47,62 @@ std::string pidText(const JSON& holder) {
 
 void line(std::ostream& out, const std::string& text) { out << text << '\n'; }
 
+void listWindowsInto(std::ostream& out, const WindowListing& listWindows, const char* label) {
+  const std::vector<DoctorWindow> windows = listWindows();
+  line(out, "");
+  line(out, label + std::to_string(windows.size()));
+  for (size_t i = 0; i < windows.size() && i < SHOWN_WINDOWS; ++i) {
+    line(out, "    " + fitted(windows[i].id, ID_WIDTH, true) + " " +
+                  fitted(windows[i].app, APP_WIDTH, true) + " " +
+                  fitted(windows[i].title, TITLE_WIDTH, false));
+  }
+}
+
+// A row of the desktop report: the name padded into its column.
+std::string fact(const std::string& name, const std::string& value) {
+  return "  " + fitted(name, 15, true) + " : " + value;
+}
+
+// A desktop that has no system grant: what it is, who manages its windows and what each
+// extension the backend uses is worth. Succeeds when input can be sent.
+int desktopDoctor(Platform& platform, const DesktopFacts& facts,
+                  const WindowListing& listWindows, std::ostream& out) {
+  line(out, "corvane-mcp doctor (v" + std::string(serverVersion) + ")");
+  line(out, fact("Backend", facts.backend));
+  if (const auto missing = platform.missingDesktop()) {
+    line(out, fact("Desktop", *missing));
+    out.flush();
+    return 1;
+  }
+  line(out, fact("Display", facts.display));
+  if (!facts.windowManager) {
+    line(out, fact("Window manager", "none - windows are the top-level ones that carry WM_STATE, "
+                                     "and focus cannot be confirmed"));
+    line(out, std::string(20, ' ') + "Fix: start an EWMH window manager (openbox, xfwm4, "
+                                     "KWin, Mutter and most others are one).");
+  } else {
+    line(out, fact("Window manager",
+                   facts.windowManager->empty() ? "running (it gives no name)" : *facts.windowManager));
+  }
+  for (const DesktopExtension& e : facts.extensions) {
+    if (e.present) {
+      line(out, fact(e.name, "present"));
+      continue;
+    }
+    line(out, fact(e.name, (e.required ? "MISSING - " : "missing - ") + e.lacking));
+    line(out, std::string(20, ' ') + "Fix: " + e.fix);
+  }
+  listWindowsInto(out, listWindows, "  Visible windows : ");
+  out.flush();
+  return missingRequired(facts).empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int doctor(Platform& platform, const WindowListing& listWindows, std::ostream& out) {
+  if (const auto facts = platform.desktopFacts()) {
+    return desktopDoctor(platform, *facts, listWindows, out);
+  }
   // Only the grant's holder is read from the report; the activate setting is not shown.
   const JSON report = trustReport(platform, true);
   const JSON holder = report.find("grant_applies_to") ? *report.find("grant_applies_to") : JSON();
@@ -66,14 +119,7 @@ int doctor(Platform& platform, const WindowListing& listWindows, std::ostream& o
   line(out, "  executable            : " + memberText(holder, "path").value_or("?"));
 
   if (trusted) {
-    const std::vector<DoctorWindow> windows = listWindows();
-    line(out, "");
-    line(out, "  Visible windows       : " + std::to_string(windows.size()));
-    for (size_t i = 0; i < windows.size() && i < SHOWN_WINDOWS; ++i) {
-      line(out, "    " + fitted(windows[i].id, ID_WIDTH, true) + " " +
-                    fitted(windows[i].app, APP_WIDTH, true) + " " +
-                    fitted(windows[i].title, TITLE_WIDTH, false));
-    }
+    listWindowsInto(out, listWindows, "  Visible windows       : ");
     out.flush();
     return 0;
   }

@@ -23,6 +23,15 @@ std::string NoDesktop::description() const { return "no desktop: " + why_; }
 
 std::optional<std::string> NoDesktop::missingDesktop() const { return noDesktopSentence(why_); }
 
+std::optional<DesktopFacts> NoDesktop::desktopFacts() {
+#ifdef __APPLE__
+  return std::nullopt;
+#else
+  return DesktopFacts{.backend = "none", .display = "", .windowManager = std::nullopt,
+                      .extensions = {}};
+#endif
+}
+
 std::string NoDesktop::temporaryDirectory() { return os::temporaryDirectory(); }
 
 CaptureResult NoDesktop::captureRect(const Rect&, const std::string&, const CaptureLimits&) {

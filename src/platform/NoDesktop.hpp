@@ -29,6 +29,8 @@ class NoDesktop final : public Platform, Accessibility, WindowServer, Events, Ca
   Desktop& desktop() override { return *this; }
   std::string description() const override;
   std::optional<std::string> missingDesktop() const override;
+  // Off the Mac there is no grant to speak of: the report says which backend is missing.
+  std::optional<DesktopFacts> desktopFacts() override;
 
  private:
   bool isTrusted() override { return false; }

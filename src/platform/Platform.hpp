@@ -14,6 +14,7 @@
 #include "platform/Capture.hpp"
 #include "os/Clock.hpp"
 #include "platform/Desktop.hpp"
+#include "platform/DesktopFacts.hpp"
 #include "platform/Events.hpp"
 #include "platform/ProcessIdentity.hpp"
 #include "platform/WindowServer.hpp"
@@ -40,6 +41,10 @@ class Platform {
   // Counts the connections made to the desktop: it grows when a lost desktop was reached again,
   // after which windows found before must be looked up anew.
   virtual std::uint64_t desktopGeneration() const { return 0; }
+  // What the desktop says about itself where there is no system grant to describe instead (X11,
+  // and no desktop at all off the Mac). None on the Mac and the simulated desktop, whose grants
+  // are the Mac's.
+  virtual std::optional<DesktopFacts> desktopFacts() { return std::nullopt; }
 };
 
 }  // namespace corvane

@@ -9,6 +9,7 @@ namespace corvane::testing {
 namespace {
 
 const std::string HELP =
+#ifdef __APPLE__
     "CorvaneMCP 2.1.5 - MCP server that sends keystrokes and mouse input to Mac windows.\n"
     "\n"
     "With no arguments it speaks MCP on stdin/stdout; point an MCP client at this executable.\n"
@@ -16,6 +17,16 @@ const std::string HELP =
     "\n"
     "  --setup                 open the setup window\n"
     "  --doctor                check the Accessibility permission\n"
+#else
+    "CorvaneMCP 2.1.5 - MCP server that sends keystrokes and mouse input to X11 windows.\n"
+    "\n"
+    "With no arguments it speaks MCP on stdin/stdout; point an MCP client at this executable.\n"
+    "Run corvane-mcp --setup (or CorvaneMCP in the app menu, once installed) for the setup "
+    "window.\n"
+    "\n"
+    "  --setup                 open the setup window\n"
+    "  --doctor                check the desktop: display, window manager, extensions\n"
+#endif
     "  --status                show which AI apps are connected\n"
     "  --install <client|all>  connect an AI app (claude-desktop, claude-code, codex, cursor, "
     "vscode, windsurf)\n"

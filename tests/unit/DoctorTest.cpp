@@ -159,11 +159,19 @@ TEST_F(Doctor, UntrustedAsksOncePausesASecondAndEndsWithOne) {
 TEST_F(Doctor, WithoutADesktopSaysWhatIsMissing) {
   NoDesktop platform("this build has no backend for a real desktop", "corvane-mcp");
   EXPECT_EQ(run(platform), 1);
+#ifdef __APPLE__
   EXPECT_NE(output.find("\n\n  Desktop   : " + *platform.missingDesktop() +
                         "\n  Problem   : Accessibility is not granted to 'this process'.\n"),
             std::string::npos)
       << output;
   EXPECT_TRUE(output.ends_with("  After prompt: still denied\n")) << output;
+#else
+  // No grant to ask for off the Mac: the report says which backend is missing, and stops.
+  EXPECT_EQ(output, "corvane-mcp doctor (v2.1.5)\n"
+                    "  Backend         : none\n"
+                    "  Desktop         : " + *platform.missingDesktop() + "\n");
+  EXPECT_EQ(listings, 0);
+#endif
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/x11/X11Batch.hpp"
+#include "text/Unicode.hpp"
 
 namespace corvane::x11 {
 namespace {
@@ -66,6 +67,18 @@ bool X11Clients::ewmh() {
   // A stale property from a manager that has gone points at a window that no longer says so.
   const auto self = readProperties(x_, {{manager, check, 1}});
   return !self.empty() && firstWindow(self[0]) == manager;
+}
+
+std::optional<std::string> X11Clients::managerName() {
+  const Atom check = x_.atom(SUPPORTING_CHECK);
+  const auto root = readProperties(x_, {{x_.root(), check, 1}});
+  const Window manager = root.empty() ? None : firstWindow(root[0]);
+  if (manager == None) return std::nullopt;
+  const auto own = readProperties(x_, {{manager, check, 1}, {manager, x_.atom("_NET_WM_NAME"), 64}});
+  if (own.size() < 2 || firstWindow(own[0]) != manager) return std::nullopt;
+  const auto& name = own[1].value;
+  if (!name || name->format != 8 || name->type != x_.atom("UTF8_STRING")) return std::string();
+  return text::repairUtf8(name->bytes);
 }
 
 void X11Clients::forget() {

@@ -48,6 +48,9 @@ class X11Clients {
 
   // Whether an EWMH window manager runs (it names itself on the root window).
   bool ewmh();
+  // The running EWMH manager's name as it gives it (_NET_WM_NAME of its check window), valid
+  // UTF-8; empty when it gives none; no value when no manager runs.
+  std::optional<std::string> managerName();
   // The clients, front to back: _NET_CLIENT_LIST_STACKING (else _NET_CLIENT_LIST), or without
   // an EWMH window manager (or with a list past MAX_LISTED) the top-level windows that carry
   // WM_STATE. The reference lasts until the next call.

@@ -47,6 +47,29 @@ std::optional<std::string> X11Platform::missingDesktop() const {
          " was lost and the X server does not answer; call again once it runs.";
 }
 
+std::optional<DesktopFacts> X11Platform::desktopFacts() {
+  X11Connection::CallGuard guard(*connection_);
+  const X11Connection& x = *connection_;
+  // An extension any stock Xorg or Xvfb has unless it was started without it.
+  const auto enable = [](const std::string& name) {
+    return "Start the X server without -extension " + name + " (Xorg and Xvfb have it by default).";
+  };
+  DesktopFacts facts{.backend = "X11", .display = x.name(), .windowManager = clients_.managerName(),
+                     .extensions = {}};
+  facts.extensions = {
+      {"XTEST", x.hasXTest, true, "No key or pointer input can be sent.", enable("XTEST")},
+      {"MIT-SHM", x.hasShm, false,
+       "Captures are copied through the connection, which is slower for large windows.",
+       "Run this server on the X server's own machine (shared memory works only there), and "
+       "start the X server without -extension MIT-SHM."},
+      {"X-Resource", x.hasXRes, false,
+       "A window's process is taken from _NET_WM_PID, which its client may set to anything.",
+       enable("X-Resource")},
+      {"RANDR", x.hasRandr, false, "Every monitor is taken as one screen.", enable("RANDR")},
+  };
+  return facts;
+}
+
 Pid X11Platform::ownPid() { return getpid(); }
 
 std::optional<std::string> X11Platform::pidPath(Pid pid) { return os::pidPath(pid); }

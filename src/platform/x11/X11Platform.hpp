@@ -28,6 +28,7 @@ class X11Platform final : public Platform, ProcessIdentity, Desktop {
   std::string description() const override;
   std::optional<std::string> missingDesktop() const override;
   std::uint64_t desktopGeneration() const override { return connection_->generation(); }
+  std::optional<DesktopFacts> desktopFacts() override;
 
  private:
   Pid ownPid() override;

@@ -23,6 +23,8 @@ struct DesktopFacts {
   // The window manager's own name; none when no EWMH manager runs.
   std::optional<std::string> windowManager;
   std::vector<DesktopExtension> extensions;
+  // The sentence for a desktop that takes input, naming what makes it so.
+  std::string inputReady;
 };
 
 // The extensions that are required and missing; none on a desktop that can take input.

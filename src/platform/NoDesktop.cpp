@@ -27,8 +27,9 @@ std::optional<DesktopFacts> NoDesktop::desktopFacts() {
 #ifdef __APPLE__
   return std::nullopt;
 #else
-  return DesktopFacts{.backend = "none", .display = "", .windowManager = std::nullopt,
-                      .extensions = {}};
+  return DesktopFacts{
+      .backend = "none", .display = "", .windowManager = std::nullopt, .extensions = {},
+      .inputReady = ""};
 #endif
 }
 

@@ -24,6 +24,7 @@ class PlatformWrapper : public Platform {
   std::string description() const override { return inner_.description(); }
   std::optional<std::string> missingDesktop() const override { return inner_.missingDesktop(); }
   std::uint64_t desktopGeneration() const override { return inner_.desktopGeneration(); }
+  std::optional<DesktopFacts> desktopFacts() override { return inner_.desktopFacts(); }
 
  protected:
   Platform& inner() const { return inner_; }

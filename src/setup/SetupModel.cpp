@@ -9,10 +9,26 @@ namespace corvane {
 
 SetupModel::SetupModel(Platform& platform)
     : platform_(platform),
+      facts_(platform.desktopFacts()),
       trusted_(platform.accessibility().isTrusted()),
       entry_(thisProgramEntry()) {
   readMissingCapability();
   refreshClients();
+}
+
+std::string SetupModel::subtitle() const {
+  std::string windows = "Mac windows";
+  if (facts_) windows = facts_->backend == "none" ? "desktop windows" : facts_->backend + " windows";
+  return "Lets AI apps send keystrokes and mouse input to Corvane and other " + windows + ".";
+}
+
+std::string SetupModel::accessTitle() const {
+  // Off the Mac there is nothing to allow: the desktop takes input or says what it lacks.
+  return facts_ ? "1. Keyboard and mouse control" : "1. Allow keyboard and mouse control";
+}
+
+std::string SetupModel::accessOnText() const {
+  return facts_ ? facts_->inputReady : "Accessibility access is on.";
 }
 
 void SetupModel::readMissingCapability() {

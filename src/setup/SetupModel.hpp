@@ -45,6 +45,12 @@ class SetupModel {
   const std::optional<Accessibility::MissingCapability>& missingCapability() const {
     return missing_;
   }
+  // The words that depend on the desktop: the Mac's where its grants describe it (the simulated
+  // desktop's too), else the backend's (X11: windows of the X server, its XTEST extension).
+  std::string subtitle() const;
+  std::string accessTitle() const;
+  std::string accessOnText() const;
+
   const std::vector<Row>& rows() const { return rows_; }
   const std::optional<std::string>& message() const { return message_; }
   bool messageIsError() const { return messageIsError_; }
@@ -73,6 +79,7 @@ class SetupModel {
   void notify(Published what);
 
   Platform& platform_;
+  const std::optional<DesktopFacts> facts_;
   bool trusted_;
   std::optional<Accessibility::MissingCapability> missing_;
   std::vector<Row> rows_;

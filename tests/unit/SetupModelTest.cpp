@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppPlaces.hpp"
+#include "DescribedDesktop.hpp"
 #include "RefusingDesktop.hpp"
 #include "ScratchHome.hpp"
 #include "platform/NoDesktop.hpp"
@@ -190,6 +191,35 @@ TEST_F(SetupModelTest, TheGrantRowAsksOnlyWhereTheSystemHasAGrantToAskFor) {
   sim::SimDesktop trusted(scenario, options);
   const SetupModel granted(trusted);
   EXPECT_EQ(granted.missingCapability(), std::nullopt);
+}
+
+// The words that name the desktop: the Mac's where its grants describe it, else the backend's.
+TEST_F(SetupModelTest, TheWordsNameTheDesktop) {
+  scenario.grants.accessibility = true;
+  sim::SimDesktop sim(scenario, options);
+  DescribedDesktop wayland(sim, DesktopFacts{.backend = "Wayland",
+                                             .display = "wayland-1",
+                                             .windowManager = "sway",
+                                             .extensions = {},
+                                             .inputReady = "The compositor takes input."});
+  NoDesktop none("DISPLAY is not set", "corvane-mcp");
+  const struct {
+    Platform* platform;
+    const char *windows, *title, *on;
+  } CASES[] = {
+      {&sim, "Mac windows", "1. Allow keyboard and mouse control", "Accessibility access is on."},
+      {&wayland, "Wayland windows", "1. Keyboard and mouse control", "The compositor takes input."},
+#ifndef __APPLE__
+      {&none, "desktop windows", "1. Keyboard and mouse control", ""},
+#endif
+  };
+  for (const auto& c : CASES) {
+    const SetupModel m(*c.platform);
+    EXPECT_EQ(m.subtitle(), std::string("Lets AI apps send keystrokes and mouse input to Corvane "
+                                        "and other ") + c.windows + ".");
+    EXPECT_EQ(m.accessTitle(), c.title) << c.windows;
+    EXPECT_EQ(m.accessOnText(), c.on) << c.windows;
+  }
 }
 
 // The window says what --install says about settings passed on into the entry.

@@ -1,5 +1,6 @@
-// The setup window's grant row on X11: an X server without XTEST is named with its fix, and no
-// button offers to ask for a grant X does not have; with XTEST there is nothing to ask for.
+// The setup window's words on X11: the subtitle names X11 windows, nothing is offered to
+// allow, and the grant row says that the X server takes input, or names the missing XTEST
+// extension with its fix.
 
 #include <gtest/gtest.h>
 
@@ -11,35 +12,46 @@
 namespace corvane::testing {
 namespace {
 
-TEST(X11SetupGrant, WithoutXTestTheRowNamesTheExtensionAndItsFix) {
+struct GrantCase {
+  const char* name;
+  std::vector<std::string> serverArguments;
+  bool trusted;
+};
+
+class X11SetupGrant : public ::testing::TestWithParam<GrantCase> {};
+
+TEST_P(X11SetupGrant, TheWordsAreTheDesktopsNotTheMacs) {
+  const GrantCase& c = GetParam();
   ScratchHome home;  // the model reads the AI apps' files: none of the user's
-  XvfbSession bare(false, {"-extension", "XTEST"});
-  if (!bare.installed()) GTEST_SKIP() << bare.problem();
-  ASSERT_TRUE(bare.available()) << bare.problem();
-  const Connection connection = x11::connect({{"DISPLAY", bare.display()}});
+  XvfbSession desktop(false, c.serverArguments);
+  if (!desktop.installed()) GTEST_SKIP() << desktop.problem();
+  ASSERT_TRUE(desktop.available()) << desktop.problem();
+  const Connection connection = x11::connect({{"DISPLAY", desktop.display()}});
   ASSERT_TRUE(connection.platform);
   const SetupModel model(*connection.platform);
-  EXPECT_FALSE(model.trusted());
+  EXPECT_EQ(model.subtitle(),
+            "Lets AI apps send keystrokes and mouse input to Corvane and other X11 windows.");
+  EXPECT_EQ(model.accessTitle(), "1. Keyboard and mouse control");
+  EXPECT_EQ(model.trusted(), c.trusted);
+  if (c.trusted) {
+    EXPECT_EQ(model.missingCapability(), std::nullopt);
+    EXPECT_EQ(model.accessOnText(),
+              "The X server has the XTEST extension: keyboard and mouse input can be sent.");
+    return;
+  }
   ASSERT_TRUE(model.missingCapability());
   EXPECT_EQ(model.missingCapability()->problem,
-            "The X server at DISPLAY=" + bare.display() +
+            "The X server at DISPLAY=" + desktop.display() +
                 " lacks the XTEST extension, so no key or pointer input can be sent.");
   EXPECT_EQ(model.missingCapability()->fix,
             "Start the X server with the XTEST extension enabled (Xorg and Xvfb have it unless "
             "started with -extension XTEST), then restart this server.");
 }
 
-TEST(X11SetupGrant, WithXTestThereIsNothingToAskFor) {
-  ScratchHome home;
-  XvfbSession desktop(false);
-  if (!desktop.installed()) GTEST_SKIP() << desktop.problem();
-  ASSERT_TRUE(desktop.available()) << desktop.problem();
-  const Connection connection = x11::connect({{"DISPLAY", desktop.display()}});
-  ASSERT_TRUE(connection.platform);
-  const SetupModel model(*connection.platform);
-  EXPECT_TRUE(model.trusted());
-  EXPECT_EQ(model.missingCapability(), std::nullopt);
-}
+INSTANTIATE_TEST_SUITE_P(XTest, X11SetupGrant,
+                         ::testing::Values(GrantCase{"present", {}, true},
+                                           GrantCase{"missing", {"-extension", "XTEST"}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace corvane::testing

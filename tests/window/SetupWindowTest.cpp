@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "AppPlaces.hpp"
+#include "DescribedDesktop.hpp"
 #include "RefusingDesktop.hpp"
 #include "ScratchHome.hpp"
 #include "clients/command/AllClients.hpp"
@@ -263,6 +264,24 @@ TEST_F(SetupWindowTest, WithoutADesktopTheGrantRowSaysWhyAndOffersNoButton) {
   EXPECT_EQ(access->findChild<QLabel*>("explanation"), nullptr);
   EXPECT_EQ(access->findChild<QPushButton*>("allow"), nullptr);
   EXPECT_EQ(find<SymbolView>("statusIcon", access)->symbol(), Symbol::exclamationmarkCircleFill);
+  close();
+}
+
+TEST_F(SetupWindowTest, ADesktopWithoutGrantsIsNamedAndOffersNothingToAllow) {
+  scenario.grants.accessibility = true;
+  sim::SimDesktop own(scenario, options());
+  DescribedDesktop wayland(own, DesktopFacts{.backend = "Wayland",
+                                             .display = "wayland-1",
+                                             .windowManager = "sway",
+                                             .extensions = {},
+                                             .inputReady = "The compositor takes input."});
+  open(false, true, &wayland);
+  EXPECT_EQ(find<QLabel>("subtitle")->text(),
+            "Lets AI apps send keystrokes and mouse input to Corvane and other Wayland windows.");
+  EXPECT_EQ(find<QGroupBox>("accessGroup")->title(), "1. Keyboard and mouse control");
+  QWidget* access = find("accessibility");
+  EXPECT_EQ(find<QLabel>("state", access)->text(), "The compositor takes input.");
+  EXPECT_EQ(access->findChild<QPushButton*>("allow"), nullptr);
   close();
 }
 

@@ -54,8 +54,12 @@ std::optional<DesktopFacts> X11Platform::desktopFacts() {
   const auto enable = [](const std::string& name) {
     return "Start the X server without -extension " + name + " (Xorg and Xvfb have it by default).";
   };
-  DesktopFacts facts{.backend = "X11", .display = x.name(), .windowManager = clients_.managerName(),
-                     .extensions = {}};
+  DesktopFacts facts{.backend = "X11",
+                     .display = x.name(),
+                     .windowManager = clients_.managerName(),
+                     .extensions = {},
+                     .inputReady = "The X server has the XTEST extension: keyboard and mouse input "
+                                   "can be sent."};
   facts.extensions = {
       {"XTEST", x.hasXTest, true, "No key or pointer input can be sent.", enable("XTEST")},
       {"MIT-SHM", x.hasShm, false,

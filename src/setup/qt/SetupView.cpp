@@ -96,7 +96,7 @@ class Banner : public QWidget {
   }
 };
 
-QWidget* header() {
+QWidget* header(const std::string& subtitle) {
   auto* box = new QWidget;
   auto* layout = row(12);
   layout->addWidget(new SymbolView(Symbol::keyboard, colour(Colour::accent), 34, 34));
@@ -104,8 +104,9 @@ QWidget* header() {
   QLabel* title = label("CorvaneMCP", TextStyle::title2, Colour::primary, false);
   title->setFont(font(TextStyle::title2, true));
   words->addWidget(title);
-  words->addWidget(label("Lets AI apps send keystrokes and mouse input to Corvane and other Mac windows.",
-                         TextStyle::callout, Colour::secondary, true));
+  QLabel* what = label(QString::fromStdString(subtitle), TextStyle::callout, Colour::secondary, true);
+  what->setObjectName("subtitle");
+  words->addWidget(what);
   layout->addLayout(words, 1);
   box->setLayout(layout);
   return box;
@@ -127,7 +128,7 @@ SetupView::SetupView(SetupModel& model, bool translocated, bool inApplications, 
   setFixedWidth(WIDTH);
   auto* layout = column(SPACING);
   layout->setContentsMargins(PADDING, PADDING, PADDING, PADDING);
-  layout->addWidget(header());
+  layout->addWidget(header(model_.subtitle()));
   if (translocated) {
     layout->addWidget(new Banner(
         "Move CorvaneMCP to your Applications folder, then open it again. It is running from a "
@@ -139,7 +140,8 @@ SetupView::SetupView(SetupModel& model, bool translocated, bool inApplications, 
         "your AI apps again.",
         false));
   }
-  accessGroup_ = group("1. Allow keyboard and mouse control");
+  accessGroup_ = group(QString::fromStdString(model_.accessTitle()));
+  accessGroup_->setObjectName("accessGroup");
   clientsGroup_ = group("2. Connect your AI apps");
   layout->addWidget(accessGroup_);
   layout->addWidget(clientsGroup_);
@@ -201,7 +203,7 @@ QWidget* SetupView::accessSection() {
   // A desktop without the system's grant says what it lacks instead, and there is no button:
   // nothing this window could press would fix it.
   const auto& missing = model_.missingCapability();
-  const QString stateText = trusted   ? QString("Accessibility access is on.")
+  const QString stateText = trusted   ? QString::fromStdString(model_.accessOnText())
                             : missing ? QString::fromStdString(missing->problem)
                                       : QString("Accessibility access is needed.");
   QLabel* state = label(stateText, TextStyle::body, Colour::primary, !trusted && missing);

@@ -20,7 +20,7 @@ bash tests/package/lint.sh
 step "build and package in $build/"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF \
   -DCORVANE_WERROR=ON >/dev/null
-ninja -C "$build" corvane-mcp corvane-setup
+ninja -C "$build" corvane-mcp corvane-setup corvane-mcp-manual-page
 rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB -B packages >/dev/null)
 
@@ -48,7 +48,7 @@ expect_files() {
   fi
   ok "$(basename "$deb") holds exactly: $(echo "$want" | tr '\n' ' ')"
 }
-expect_files "$server_deb" ./usr/bin/corvane-mcp ./usr/share/man/man1/corvane-mcp.1 \
+expect_files "$server_deb" ./usr/bin/corvane-mcp ./usr/share/man/man1/corvane-mcp.1.gz \
   ./usr/share/bash-completion/completions/corvane-mcp
 expect_files "$setup_deb" ./usr/lib/corvane-mcp/corvane-setup.so \
   ./usr/share/applications/corvane-mcp-setup.desktop \

@@ -15,7 +15,10 @@ APT_PACKAGES=(
   libxcb1-dev
   scrot maim imagemagick xdotool wmctrl
   clang libclang-rt-14-dev
+  dpkg-dev file desktop-file-utils groff-base
 )
+# dpkg-dev and file: cpack's dependency computation (dpkg-shlibdeps); desktop-file-utils and
+# groff-base: the package test's lint of the desktop entry and the manual page.
 # scrot, maim, imagemagick (import), xdotool and wmctrl: the X11 benchmarks' comparisons only.
 # The machine's Node.js ships its own npm; Debian's npm package conflicts with it.
 command -v npm >/dev/null || APT_PACKAGES+=(nodejs npm)

@@ -18,7 +18,15 @@
 namespace corvane {
 
 std::string setupModulePath() {
-  return (std::filesystem::path(executablePath()).parent_path() / SETUP_MODULE_FILE).string();
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(executablePath()).parent_path();
+  // An installed tree keeps the module out of bin/; a build folder (and the macOS bundle's
+  // Contents/MacOS) has it beside the executable. The folder decides, not the file, so that a
+  // missing module in an installed tree is reported where it belongs.
+  const fs::path installed = folder.parent_path() / SETUP_MODULE_INSTALL_FOLDER;
+  std::error_code error;
+  const bool isInstalled = fs::is_directory(installed, error);
+  return ((isInstalled ? installed : folder) / SETUP_MODULE_FILE).string();
 }
 
 namespace {

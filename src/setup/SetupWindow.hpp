@@ -6,7 +6,8 @@
 
 namespace corvane {
 
-// The setup window's module: corvane-setup.so in the executable's folder.
+// The setup window's module: lib/corvane-mcp/corvane-setup.so beside the executable's folder
+// when that folder exists (an installed tree), else corvane-setup.so in the executable's folder.
 std::string setupModulePath();
 
 // Loads the module and runs the setup window's event loop; returns the exit status. A module

@@ -1,6 +1,6 @@
 // Starting the setup window where it cannot open: without its module beside the executable,
-// with a FIFO in its place, and without a display. Each time one line on standard error says
-// why, and the status is 1.
+// with a FIFO in its place (beside it, or in an installed tree's lib/corvane-mcp/), and without
+// a display. Each time one line on standard error says why, and the status is 1.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -46,6 +46,23 @@ TEST(SetupStart, ModuleThatIsAFifoIsRefusedAtOnce) {
   EXPECT_EQ(lastLine(r.err), "corvane-mcp: cannot open the setup window: its module could not be "
                              "loaded (" + module + " is a FIFO, not a regular file)");
   EXPECT_EQ(r.out, "");
+}
+
+// An installed tree (bin/ and lib/corvane-mcp/) is looked for in lib/, even with a file of the
+// module's name beside the executable: the refusal names the path that was tried.
+TEST(SetupStart, InstalledTreeLooksInLib) {
+  ScratchHome home;
+  const std::string program = home.placeProgram(binaryPath(), "bin/corvane-mcp");
+  std::filesystem::create_directories(home.path("lib/corvane-mcp"));
+  ASSERT_EQ(mkfifo(home.path("bin/corvane-setup.so").c_str(), 0600), 0);
+  const std::string module = home.path("lib/corvane-mcp/corvane-setup.so");
+  ASSERT_EQ(mkfifo(module.c_str(), 0600), 0);
+  Subprocess setup({program, "--setup"}, {{"QT_QPA_PLATFORM", "offscreen"}});
+  const auto r = setup.wait(std::chrono::seconds(10));
+  EXPECT_EQ(r.signal, 0) << "still waiting on the FIFO";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(lastLine(r.err), "corvane-mcp: cannot open the setup window: its module could not be "
+                             "loaded (" + module + " is a FIFO, not a regular file)");
 }
 
 TEST(SetupStart, NoDisplayIsOneLine) {

@@ -28,8 +28,8 @@ std::string buildUsage(const std::vector<std::string>& clientIds) {
 #endif
       "\n"
       "With no arguments it speaks MCP on stdin/stdout; point an MCP client at this executable.\n"
-      "Run corvane-mcp --setup (or CorvaneMCP in the app menu, once installed) for the setup "
-      "window.\n"
+      "Run corvane-mcp --setup (or CorvaneMCP Setup in the app menu, once installed) for the "
+      "setup window.\n"
       "\n"
       "  --setup                 open the setup window\n"
       "  --doctor                check the desktop: display, window manager, extensions\n"

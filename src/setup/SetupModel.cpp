@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 
 #include "clients/command/AllClients.hpp"
 
@@ -29,6 +30,44 @@ std::string SetupModel::accessTitle() const {
 
 std::string SetupModel::accessOnText() const {
   return facts_ ? facts_->inputReady : "Accessibility access is on.";
+}
+
+std::optional<SetupModel::LocationNote> SetupModel::locationNote(bool translocated,
+                                                                 bool inApplications) const {
+  if (!facts_) {
+    if (translocated) {
+      return LocationNote{"Move CorvaneMCP to your Applications folder, then open it again. It is "
+                          "running from a temporary copy, so AI apps could not find it later.",
+                          true};
+    }
+    if (inApplications) return std::nullopt;
+    return LocationNote{"CorvaneMCP is not in Applications. It works from here, but if you move it "
+                        "later, connect your AI apps again.",
+                        false};
+  }
+  return desktopLocationNote(installKind(entry_.command), entry_.command);
+}
+
+SetupModel::LocationNote SetupModel::desktopLocationNote(InstallKind kind,
+                                                         const std::string& program) {
+  const std::string folder = std::filesystem::path(program).parent_path().string();
+  switch (kind) {
+    case InstallKind::installed:
+      return {"CorvaneMCP is installed at " + program +
+                  ". The AI apps you connect start it from there.",
+              false};
+    case InstallKind::buildFolder:
+      return {"CorvaneMCP runs from the build folder " + folder +
+                  ". The AI apps you connect will remember this path: connect them again if the "
+                  "folder moves or goes, or install the package.",
+              false};
+    case InstallKind::elsewhere:
+      break;
+  }
+  return {"CorvaneMCP runs from " + folder +
+              ". The AI apps you connect will remember this path: connect them again if you "
+              "move it.",
+          false};
 }
 
 void SetupModel::readMissingCapability() {

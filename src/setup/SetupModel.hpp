@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "clients/command/ClientModel.hpp"
+#include "clients/command/InstallLocation.hpp"
 #include "platform/Platform.hpp"
 
 namespace corvane {
@@ -50,6 +51,16 @@ class SetupModel {
   std::string subtitle() const;
   std::string accessTitle() const;
   std::string accessOnText() const;
+  // The banner over the window, when there is something to say about where this copy runs: on
+  // the Mac a temporary copy (an error) or one outside Applications; elsewhere where the AI apps
+  // will find it (installed, a build folder, another folder).
+  struct LocationNote {
+    std::string text;
+    bool error = false;
+  };
+  std::optional<LocationNote> locationNote(bool translocated, bool inApplications) const;
+  // Off the Mac, the note for `program` of the given kind.
+  static LocationNote desktopLocationNote(InstallKind kind, const std::string& program);
 
   const std::vector<Row>& rows() const { return rows_; }
   const std::optional<std::string>& message() const { return message_; }

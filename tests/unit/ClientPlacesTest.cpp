@@ -82,6 +82,26 @@ TEST(InstallLocation, TranslocatedCopies) {
   EXPECT_FALSE(isTranslocatedPath("/tmp/MyAppTranslocation/CorvaneMCP"));
 }
 
+// Made in a scratch folder: the packages' layout, a CMake build folder, and lookalikes.
+TEST(InstallLocation, InstalledBuildFolderOrElsewhere) {
+  ScratchHome root;
+  root.makeDirectory("usr/lib/corvane-mcp");
+  root.write("build/CMakeCache.txt", "");
+  root.makeDirectory("copy/CMakeCache.txt");  // a folder of that name is no build folder
+  root.write("lib/corvane-mcp", "");          // nor is a file of the module folder's name
+  const struct {
+    const char* executable;
+    InstallKind kind;
+  } CASES[] = {
+      {"usr/bin/corvane-mcp", InstallKind::installed},
+      {"build/corvane-mcp", InstallKind::buildFolder},
+      {"copy/corvane-mcp", InstallKind::elsewhere},
+      {"bin/corvane-mcp", InstallKind::elsewhere},
+      {"missing/corvane-mcp", InstallKind::elsewhere},
+  };
+  for (const auto& c : CASES) EXPECT_EQ(installKind(root.path(c.executable)), c.kind) << c.executable;
+}
+
 TEST(FindExecutable, SearchOrder) {
   const std::vector<std::string> fixed{"/h/.local/bin", "/h/.claude/local", "/h/.npm-global/bin",
                                        "/opt/homebrew/bin", "/usr/local/bin", "/usr/bin"};

@@ -222,6 +222,37 @@ TEST_F(SetupModelTest, TheWordsNameTheDesktop) {
   }
 }
 
+TEST_F(SetupModelTest, OffTheMacTheBannerSaysHowTheAppsWillFindThisCopy) {
+  const struct {
+    InstallKind kind;
+    const char* text;
+  } CASES[] = {
+      {InstallKind::installed,
+       "CorvaneMCP is installed at /usr/bin/corvane-mcp. The AI apps you connect start it from "
+       "there."},
+      {InstallKind::buildFolder,
+       "CorvaneMCP runs from the build folder /usr/bin. The AI apps you connect will remember this "
+       "path: connect them again if the folder moves or goes, or install the package."},
+      {InstallKind::elsewhere,
+       "CorvaneMCP runs from /usr/bin. The AI apps you connect will remember this path: connect "
+       "them again if you move it."},
+  };
+  for (const auto& c : CASES) {
+    const auto note = SetupModel::desktopLocationNote(c.kind, "/usr/bin/corvane-mcp");
+    EXPECT_EQ(note.text, c.text);
+    EXPECT_FALSE(note.error);
+  }
+  // Which of them the window shows follows the program's own path, never the Mac's flags.
+  sim::SimDesktop sim(scenario, options);
+  DescribedDesktop x11(sim, DesktopFacts{.backend = "X11", .display = ":1", .windowManager = {},
+                                         .extensions = {}, .inputReady = ""});
+  const SetupModel m(x11);
+  const auto shown = m.locationNote(true, false);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->text, SetupModel::desktopLocationNote(installKind(m.entry().command),
+                                                         m.entry().command).text);
+}
+
 // The window says what --install says about settings passed on into the entry.
 TEST_F(SetupModelTest, ConnectSaysWhichSettingsTheEntryPassesOn) {
   home.makeDirectory(".cursor");

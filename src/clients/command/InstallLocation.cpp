@@ -1,5 +1,7 @@
 #include "clients/command/InstallLocation.hpp"
 
+#include <filesystem>
+
 #include "os/ExecutablePath.hpp"
 #include "clients/files/Home.hpp"
 
@@ -12,6 +14,15 @@ bool isInApplicationsPath(std::string_view executable, std::string_view home) {
 
 bool isTranslocatedPath(std::string_view executable) {
   return executable.find("/AppTranslocation/") != std::string_view::npos;
+}
+
+InstallKind installKind(std::string_view executable) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(executable).parent_path();
+  std::error_code error;
+  if (fs::is_directory(folder.parent_path() / "lib" / "corvane-mcp", error)) return InstallKind::installed;
+  if (fs::is_regular_file(folder / "CMakeCache.txt", error)) return InstallKind::buildFolder;
+  return InstallKind::elsewhere;
 }
 
 namespace InstallLocation {

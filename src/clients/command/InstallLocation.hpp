@@ -17,4 +17,10 @@ bool translocated();
 bool isInApplicationsPath(std::string_view executable, std::string_view home);
 bool isTranslocatedPath(std::string_view executable);
 
+// Off the Mac: an installed copy (its setup module's folder ../lib/corvane-mcp/ beside its own
+// folder, as the packages lay it out), a copy in a CMake build folder (CMakeCache.txt beside
+// it), or one somewhere else.
+enum class InstallKind { installed, buildFolder, elsewhere };
+InstallKind installKind(std::string_view executable);
+
 }  // namespace corvane

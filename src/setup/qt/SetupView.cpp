@@ -129,16 +129,8 @@ SetupView::SetupView(SetupModel& model, bool translocated, bool inApplications, 
   auto* layout = column(SPACING);
   layout->setContentsMargins(PADDING, PADDING, PADDING, PADDING);
   layout->addWidget(header(model_.subtitle()));
-  if (translocated) {
-    layout->addWidget(new Banner(
-        "Move CorvaneMCP to your Applications folder, then open it again. It is running from a "
-        "temporary copy, so AI apps could not find it later.",
-        true));
-  } else if (!inApplications) {
-    layout->addWidget(new Banner(
-        "CorvaneMCP is not in Applications. It works from here, but if you move it later, connect "
-        "your AI apps again.",
-        false));
+  if (const auto note = model_.locationNote(translocated, inApplications)) {
+    layout->addWidget(new Banner(QString::fromStdString(note->text), note->error));
   }
   accessGroup_ = group(QString::fromStdString(model_.accessTitle()));
   accessGroup_->setObjectName("accessGroup");

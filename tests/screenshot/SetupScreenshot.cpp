@@ -1,6 +1,7 @@
 // Draws the setup window on the simulated desktop and a scratch home, and writes it as a PNG:
-// docs/setup-window.png, for people to see the window without running it.
-// Usage: setup_screenshot OUTPUT.png   (QT_QPA_PLATFORM=offscreen; QT_SCALE_FACTOR=2 for 2x)
+// docs/setup-window.png, for people to see the window without running it; with "x11", as the
+// window looks on an X11 desktop (docs/setup-window-linux.png), run from the build folder.
+// Usage: setup_screenshot OUTPUT.png [x11]   (QT_QPA_PLATFORM=offscreen; QT_SCALE_FACTOR=2 for 2x)
 
 #include <stdlib.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DescribedDesktop.hpp"
 #include "clients/command/AllClients.hpp"
 #include "platform/sim/SimDesktop.hpp"
 #include "setup/qt/SetupAppDelegate.hpp"
@@ -25,8 +27,9 @@ void write(const std::filesystem::path& file, const std::string& text) {
 
 int main(int argc, char** argv) {
   using namespace corvane;
-  if (argc != 2) {
-    std::fputs("usage: setup_screenshot OUTPUT.png\n", stderr);
+  const bool x11 = argc == 3 && std::string(argv[2]) == "x11";
+  if (argc != 2 && !x11) {
+    std::fputs("usage: setup_screenshot OUTPUT.png [x11]\n", stderr);
     return 2;
   }
   // Cursor connected here, VS Code to another copy, Codex installed; the rest not installed.
@@ -41,14 +44,22 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   sim::Scenario scenario = sim::demoScenario();
-  scenario.grants.accessibility = false;
+  scenario.grants.accessibility = x11;  // an X server with XTEST takes input at once
   sim::SimDesktop desk(scenario);
+  testing::DescribedDesktop described(
+      desk, DesktopFacts{.backend = "X11",
+                         .display = ":0",
+                         .windowManager = "Openbox",
+                         .extensions = {},
+                         .inputReady = "The X server has the XTEST extension: keyboard and mouse "
+                                       "input can be sent."});
+  Platform& platform = x11 ? static_cast<Platform&>(described) : desk;
   for (const auto& client : allClients())
     if (client->id() == "cursor") client->install(thisProgramEntry());
 
   int status = 0;
   {
-    setupui::SetupAppDelegate delegate(desk);
+    setupui::SetupAppDelegate delegate(platform);
     delegate.applicationDidFinishLaunching(false, false);
     QApplication::processEvents();
     if (!delegate.window()->grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {

@@ -198,7 +198,7 @@ QWidget* SetupView::accessSection() {
   const QString stateText = trusted   ? QString::fromStdString(model_.accessOnText())
                             : missing ? QString::fromStdString(missing->problem)
                                       : QString("Accessibility access is needed.");
-  QLabel* state = label(stateText, TextStyle::body, Colour::primary, !trusted && missing);
+  QLabel* state = label(stateText, TextStyle::body, Colour::primary, true);
   state->setObjectName("state");
   words->addWidget(state);
   if (missing && !missing->fix.empty()) {

@@ -108,6 +108,10 @@ ClientStatus ClaudeCodeClient::status(const ServerEntry& entry) const {
   return ClientStatus::connected(passedSettingsOf(env));
 }
 
+std::vector<FileStatus> ClaudeCodeClient::statusByFile(const ServerEntry& entry) const {
+  return {{claudeFile(), status(entry)}};
+}
+
 void ClaudeCodeClient::install(const ServerEntry& entry) const {
   requireUtf8(entry);
   requireStartable(entry);

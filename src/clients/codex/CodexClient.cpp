@@ -55,6 +55,10 @@ ClientStatus CodexClient::status(const ServerEntry& entry) const {
                                     : ClientStatus::connectedElsewhere();
 }
 
+std::vector<FileStatus> CodexClient::statusByFile(const ServerEntry& entry) const {
+  return {{configFile(), status(entry)}};
+}
+
 void CodexClient::install(const ServerEntry& entry) const {
   requireUtf8(entry);
   requireStartable(entry);

@@ -43,6 +43,18 @@ int printStatus(const ServerEntry& entry) {
   return 0;
 }
 
+// Whether uninstalling finds an entry to remove in any file the app reads.
+bool hasEntry(const MCPClient& client, const ServerEntry& entry) {
+  const auto noEntry = [](const ClientStatus& status) {
+    return status.kind() == ClientStatus::Case::notConnected ||
+           status.kind() == ClientStatus::Case::notInstalled;
+  };
+  const std::vector<FileStatus> files = client.statusByFile(entry);
+  if (files.empty()) return !noEntry(client.status(entry));
+  return std::any_of(files.begin(), files.end(),
+                     [&](const FileStatus& file) { return !noEntry(file.status); });
+}
+
 // Said once per connected app, so nobody wonders later why the app drives no real desktop.
 void printPassedThrough(const ServerEntry& entry, const MCPClient& client) {
   for (const std::string& sentence : passedOnSentences(entry, client.name())) printLine(sentence);
@@ -109,8 +121,7 @@ int runClientCommand(const std::vector<std::string>& argv) {
     try {
       if (!connect) {
         // Said as it is rather than "Disconnected": nothing was there to take away.
-        const ClientStatus::Case now = client->status(entry).kind();
-        if (now == ClientStatus::Case::notConnected || now == ClientStatus::Case::notInstalled) {
+        if (!hasEntry(*client, entry)) {
           printLine(client->name() + " had no corvane-mcp entry; nothing to remove.");
           continue;
         }

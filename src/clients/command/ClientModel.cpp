@@ -141,6 +141,15 @@ std::string ClientStatus::label() const {
   return {};
 }
 
+ClientStatus combinedStatus(const std::vector<FileStatus>& files) {
+  using Case = ClientStatus::Case;
+  if (files.empty()) return ClientStatus::notInstalled();
+  for (const Case wanted : {Case::unreadable, Case::connectedElsewhere, Case::notConnected})
+    for (const FileStatus& file : files)
+      if (file.status.kind() == wanted) return file.status;
+  return files.front().status;
+}
+
 std::string errorText(const std::exception& error) {
   if (const auto* install = dynamic_cast<const InstallError*>(&error)) return install->description;
   return error.what();

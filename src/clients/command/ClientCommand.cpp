@@ -31,15 +31,33 @@ std::string joinedIds() {
   return ids;
 }
 
+// On Linux an app's file moves with XDG_CONFIG_HOME and VS Code may be a Flatpak, so --status
+// says where it looked. A Mac's places are fixed and its output stays as it always was.
+#ifdef __APPLE__
+constexpr bool LINUX_LINES = false;
+#else
+constexpr bool LINUX_LINES = true;
+#endif
+
+// Under the label, in its column: each file read, with its own label when there are several.
+void printFiles(const std::vector<FileStatus>& files) {
+  const std::string indent(2 + 2 * (COLUMN_WIDTH + 1), ' ');
+  for (const FileStatus& file : files)
+    printLine(indent + "file: " + file.path +
+              (files.size() > 1 ? " (" + file.status.label() + ")" : ""));
+}
+
 int printStatus(const ServerEntry& entry) {
   printLine("CorvaneMCP " + std::string(serverVersion) + " at " + entry.command);
   if (InstallLocation::translocated())
     printLine(
         "WARNING: running from a temporary (translocated) path - move CorvaneMCP to "
         "Applications first.");
-  for (const auto& client : allClients())
+  for (const auto& client : allClients()) {
     printLine("  " + column(client->id()) + " " + column(client->name()) + " " +
               client->status(entry).label());
+    if (LINUX_LINES) printFiles(client->statusByFile(entry));
+  }
   return 0;
 }
 

@@ -49,11 +49,13 @@ std::string fileLine(const std::string& path, const std::string& label = "") {
 class ClientCommand : public ::testing::Test {
  protected:
   // The backend settings are cleared unless a test gives them: a caller's would change every
-  // entry written.
+  // entry written. PATH holds no installed copy, which --install would point out beside this
+  // build folder's.
   ExitResult run(std::vector<std::string> args, const std::string& program = binaryPath(),
                  const Variables& extra = {}) {
     args.insert(args.begin(), program);
     Variables env{{"CORVANE_MCP_HOME", home.root()},
+                  {"PATH", home.path("bin")},
                   {"CORVANE_MCP_PLATFORM", std::nullopt},
                   {"CORVANE_MCP_SIM", std::nullopt},
                   {"CORVANE_MCP_SIM_JOURNAL", std::nullopt},

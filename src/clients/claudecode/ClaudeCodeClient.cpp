@@ -99,7 +99,7 @@ ClientStatus ClaudeCodeClient::status(const ServerEntry& entry) const {
   const JSON* ours = servers ? servers->find(CLIENT_SERVER_NAME) : nullptr;
   if (!ours || !ours->isObject()) return ClientStatus::notConnected();
   const JSON* command = ours->find("command");
-  if (!command || !command->isString() || command->asString() != entry.command)
+  if (!command || !command->isString() || !isThisProgram(command->asString(), entry.command))
     return ClientStatus::connectedElsewhere();
   std::map<std::string, std::string> env;
   if (const JSON* e = ours->find("env"); e && e->isObject())

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/Environment.hpp"
 #include "base/Version.hpp"
 #include "clients/command/AllClients.hpp"
 #include "clients/command/InstallLocation.hpp"
+#include "clients/command/OtherCopy.hpp"
 
 namespace corvane {
 namespace {
@@ -32,7 +34,8 @@ std::string joinedIds() {
 }
 
 // On Linux an app's file moves with XDG_CONFIG_HOME and VS Code may be a Flatpak, so --status
-// says where it looked. A Mac's places are fixed and its output stays as it always was.
+// says where it looked, and a developer's build often sits beside a package, so --install says
+// which copy it connected. A Mac's places are fixed and its output stays as it always was.
 #ifdef __APPLE__
 constexpr bool LINUX_LINES = false;
 #else
@@ -135,6 +138,7 @@ int runClientCommand(const std::vector<std::string>& argv) {
     return 0;
   }
   int status = 0;
+  bool anyConnected = false;
   for (const MCPClient* client : *clients) {
     try {
       if (!connect) {
@@ -149,10 +153,17 @@ int runClientCommand(const std::vector<std::string>& argv) {
       printLine((connect ? "Connected " : "Disconnected ") + client->name() + ". " +
                 client->restartHint());
       if (connect) printPassedThrough(entry, *client);
+      anyConnected = anyConnected || connect;
     } catch (const std::exception& e) {
       printLine(client->name() + ": " + errorText(e));
       status = 1;
     }
+  }
+  if (LINUX_LINES && anyConnected) {
+    const auto path = environmentValue("PATH");
+    for (const std::string& line :
+         otherCopyNote(entry.command, path ? path->c_str() : nullptr, *target))
+      printLine(line);
   }
   return status;
 }

@@ -105,6 +105,10 @@ struct FileStatus {
 // (unreadable, then connected to a different copy, then not connected), else the first's.
 ClientStatus combinedStatus(const std::vector<FileStatus>& files);
 
+// Whether the command written in an app's entry starts this program: the same path, or a
+// symbolic link (/usr/bin/corvane-mcp) that resolves to `ours`, which is already resolved.
+bool isThisProgram(const std::string& written, const std::string& ours);
+
 // A connection failure that the connection code detected itself; `description` is one complete
 // sentence for the user. Failures of the operating system travel as std::system_error.
 struct InstallError : std::exception {

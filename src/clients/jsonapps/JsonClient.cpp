@@ -114,7 +114,7 @@ ClientStatus JSONClient::statusOf(const std::string& path, bool installed,
     if (ours != servers->end() && ours->is_object()) {
       const auto command = ours->find("command");
       if (command == ours->end() || !command->is_string() ||
-          command->get_ref<const std::string&>() != entry.command) {
+          !isThisProgram(command->get_ref<const std::string&>(), entry.command)) {
         return ClientStatus::connectedElsewhere();
       }
       std::map<std::string, std::string> env;

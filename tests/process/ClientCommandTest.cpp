@@ -34,14 +34,28 @@ std::string connectedTo(const std::string& root, const std::string& command) {
 
 using Variables = std::map<std::string, std::optional<std::string>>;
 
+// The line under an app's status that names the file read: Linux only, a Mac's listing has none.
+std::string fileLine(const std::string& path, const std::string& label = "") {
+#ifdef __APPLE__
+  (void)path;
+  (void)label;
+  return "";
+#else
+  return "                                  file: " + path + (label.empty() ? "" : " (" + label + ")") +
+         "\n";
+#endif
+}
+
 class ClientCommand : public ::testing::Test {
  protected:
   // The backend settings are cleared unless a test gives them: a caller's would change every
-  // entry written.
+  // entry written. PATH holds no installed copy, which --install would point out beside this
+  // build folder's.
   ExitResult run(std::vector<std::string> args, const std::string& program = binaryPath(),
                  const Variables& extra = {}) {
     args.insert(args.begin(), program);
     Variables env{{"CORVANE_MCP_HOME", home.root()},
+                  {"PATH", home.path("bin")},
                   {"CORVANE_MCP_PLATFORM", std::nullopt},
                   {"CORVANE_MCP_SIM", std::nullopt},
                   {"CORVANE_MCP_SIM_JOURNAL", std::nullopt},
@@ -65,13 +79,18 @@ TEST_F(ClientCommand, StatusListsEveryAppWithItsLabelInColumn35) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "CorvaneMCP 2.1.5 at " + self + "\n" +
-                "  claude-desktop  Claude Desktop  Not connected\n"
-                "  claude-code     Claude Code     Connected\n"
-                "  codex           OpenAI Codex    Not installed\n"
-                "  cursor          Cursor          Connected to a different copy\n"
+                "  claude-desktop  Claude Desktop  Not connected\n" +
+                fileLine(home.path(CLAUDE_DESKTOP_CONFIG)) +
+                "  claude-code     Claude Code     Connected\n" + fileLine(home.path(".claude.json")) +
+                "  codex           OpenAI Codex    Not installed\n" +
+                fileLine(home.path(".codex/config.toml")) +
+                "  cursor          Cursor          Connected to a different copy\n" +
+                fileLine(home.path(CURSOR_CONFIG)) +
                 "  vscode          VS Code         Can't read its config: mcp.json is not plain "
-                "JSON (comments or a syntax error), so it was left untouched.\n"
-                "  windsurf        Windsurf        Connected\n");
+                "JSON (comments or a syntax error), so it was left untouched.\n" +
+                fileLine(home.path(VSCODE_CONFIG)) +
+                "  windsurf        Windsurf        Connected\n" +
+                fileLine(home.path(WINDSURF_CONFIG)));
   EXPECT_EQ(r.err, "");
 }
 
@@ -329,6 +348,93 @@ TEST_F(ClientCommand, LinkToADeviceIsReportedAndLeftAlone) {
   EXPECT_TRUE(S_ISCHR(st.st_mode));
   EXPECT_TRUE(std::filesystem::is_symlink(home.path(".cursor/mcp.json")));
 }
+
+#ifndef __APPLE__
+// VS Code from Flatpak reads a file of its own; with both copies found, both are connected and
+// --status names each file with what it holds.
+TEST_F(ClientCommand, BothVSCodesAreConnectedAndListed) {
+  const std::string flatpak = ".var/app/com.visualstudio.code/config/Code/User/mcp.json";
+  home.makeDirectory(VSCODE_FOLDER);
+  home.write(flatpak, connectedTo("servers", "/elsewhere/corvane-mcp"));
+
+  auto r = run({"--status"});
+  EXPECT_NE(r.out.find("  vscode          VS Code         Connected to a different copy\n" +
+                       fileLine(home.path(VSCODE_CONFIG), "Not connected") +
+                       fileLine(home.path(flatpak), "Connected to a different copy") +
+                       "  windsurf  "),
+            std::string::npos)
+      << r.out;
+
+  r = run({"--install", "vscode"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Connected VS Code. Reload the VS Code window to load it.\n");
+  for (const std::string& file : {std::string(VSCODE_CONFIG), flatpak})
+    EXPECT_NE(home.read(file).value_or("").find(self), std::string::npos) << file;
+  r = run({"--status"});
+  EXPECT_NE(r.out.find("  vscode          VS Code         Connected\n" +
+                       fileLine(home.path(VSCODE_CONFIG), "Connected") +
+                       fileLine(home.path(flatpak), "Connected")),
+            std::string::npos)
+      << r.out;
+
+  r = run({"--uninstall", "vscode"});
+  EXPECT_EQ(r.out, "Disconnected VS Code. Reload the VS Code window to load it.\n");
+  for (const std::string& file : {std::string(VSCODE_CONFIG), flatpak})
+    EXPECT_EQ(home.read(file).value_or("").find(self), std::string::npos) << file;
+  EXPECT_EQ(run({"--uninstall", "vscode"}).out,
+            "VS Code had no corvane-mcp entry; nothing to remove.\n");
+}
+
+// A FIFO at the Flatpak copy's file is reported and left alone; the native copy is still
+// connected, and the run says the app failed.
+TEST_F(ClientCommand, FifoAtTheFlatpakFileIsReportedAndLeftAlone) {
+  const std::string flatpak = ".var/app/com.visualstudio.code/config/Code/User/mcp.json";
+  home.makeDirectory(VSCODE_FOLDER);
+  home.makeDirectory(std::filesystem::path(flatpak).parent_path().string());
+  ASSERT_EQ(mkfifo(home.path(flatpak).c_str(), 0600), 0);
+  const std::string message =
+      home.path(flatpak) + " is a FIFO, not a regular file, so it was left untouched.";
+
+  const auto install = run({"--install", "vscode"});
+  EXPECT_EQ(install.status, 1);
+  EXPECT_EQ(install.out, "VS Code: " + message + "\n");
+  EXPECT_NE(home.read(VSCODE_CONFIG).value_or("").find(self), std::string::npos);
+  const auto status = run({"--status"});
+  EXPECT_NE(status.out.find("  vscode          VS Code         Can't read its config: " + message +
+                            "\n" + fileLine(home.path(VSCODE_CONFIG), "Connected") +
+                            fileLine(home.path(flatpak), "Can't read its config: " + message)),
+            std::string::npos)
+      << status.out;
+  struct stat st {};
+  ASSERT_EQ(lstat(home.path(flatpak).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// On Linux the configuration folder follows XDG_CONFIG_HOME when it is absolute; under a
+// scratch home it is ignored, so these runs set HOME instead.
+TEST_F(ClientCommand, StatusAndInstallFollowXdgConfigHome) {
+  const std::string xdg = home.path("xdg");
+  const Variables user{{"CORVANE_MCP_HOME", std::nullopt}, {"HOME", home.root()},
+                       {"XDG_CONFIG_HOME", xdg}};
+  auto r = run({"--install", "claude-desktop"}, binaryPath(), user);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(home.read("xdg/Claude/claude_desktop_config.json").value_or("").find(self),
+            std::string::npos);
+  EXPECT_FALSE(home.exists(CLAUDE_DESKTOP_CONFIG));
+  r = run({"--status"}, binaryPath(), user);
+  EXPECT_NE(r.out.find("  claude-desktop  Claude Desktop  Connected\n" +
+                       fileLine(xdg + "/Claude/claude_desktop_config.json")),
+            std::string::npos)
+      << r.out;
+  // A relative value is ignored, as the XDG rules say.
+  r = run({"--status"}, binaryPath(), {{"CORVANE_MCP_HOME", std::nullopt}, {"HOME", home.root()},
+                                       {"XDG_CONFIG_HOME", "xdg"}});
+  EXPECT_NE(r.out.find("  claude-desktop  Claude Desktop  Not installed\n" +
+                       fileLine(home.path(CLAUDE_DESKTOP_CONFIG))),
+            std::string::npos)
+      << r.out;
+}
+#endif
 
 }  // namespace
 }  // namespace corvane::testing

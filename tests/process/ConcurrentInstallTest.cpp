@@ -21,7 +21,9 @@ TEST(ConcurrentInstall, NeitherEditIsLost) {
   home.makeDirectory(std::filesystem::path(vscode).parent_path().string());
   std::filesystem::create_symlink(home.path("shared.json"), home.path(cursor));
   std::filesystem::create_symlink(home.path("shared.json"), home.path(vscode));
-  const std::map<std::string, std::optional<std::string>> env{{"CORVANE_MCP_HOME", home.root()}};
+  // PATH without an installed copy, which --install would point out beside the build folder.
+  const std::map<std::string, std::optional<std::string>> env{{"CORVANE_MCP_HOME", home.root()},
+                                                              {"PATH", home.path("bin")}};
 
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);

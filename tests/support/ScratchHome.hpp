@@ -85,7 +85,7 @@ enum class HomeVariable { override, userHome };
 class ScratchHome {
  public:
   // `override` points CORVANE_MCP_HOME at the directory; `userHome` points HOME at it and
-  // removes the override, as a run by a real user would see it.
+  // removes the override and XDG_CONFIG_HOME, as a run by a real user would see it.
   explicit ScratchHome(HomeVariable variable = HomeVariable::override) {
     std::string pattern = (std::filesystem::temp_directory_path() / "corvane-home-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
@@ -95,6 +95,8 @@ class ScratchHome {
     } else {
       env_.set("CORVANE_MCP_HOME", std::nullopt);
       env_.set("HOME", root_);
+      // The caller's own configuration folder would lead outside the scratch home.
+      env_.set("XDG_CONFIG_HOME", std::nullopt);
     }
   }
   ~ScratchHome() {

@@ -32,9 +32,9 @@ TEST(Home, OverrideWinsEvenWhenEmpty) {
 
 TEST(Home, ConfigurationPathsFollowTheHome) {
   ScopedEnv env;
-  const JSONClient cursor({.id = "cursor", .name = "Cursor", .configPath = ".cursor/mcp.json",
-                           .rootKey = "mcpServers", .includeType = false, .installedPaths = {},
-                           .restartHint = ""});
+  const JSONClient cursor({.id = "cursor", .name = "Cursor",
+                           .installations = {{{Place::Base::home, ".cursor/mcp.json"}, {}}},
+                           .rootKey = "mcpServers", .includeType = false, .restartHint = ""});
   env.set("CORVANE_MCP_HOME", "/scratch/");
   EXPECT_EQ(cursor.configFile(), "/scratch/.cursor/mcp.json");
   env.set("CORVANE_MCP_HOME", "");
@@ -189,6 +189,28 @@ TEST(ClientStatus, LabelsAndEquality) {
   EXPECT_EQ(ClientStatus::unreadable("a"), ClientStatus::unreadable("a"));
   EXPECT_NE(ClientStatus::unreadable("a"), ClientStatus::unreadable("b"));
   EXPECT_NE(ClientStatus::connected(), ClientStatus::connectedElsewhere());
+}
+
+TEST(ClientStatus, CombinedOverFilesShowsWhatNeedsAttention) {
+  const ClientStatus sim = ClientStatus::connected({"CORVANE_MCP_PLATFORM=sim"});
+  const ClientStatus broken = ClientStatus::unreadable("b");
+  const struct {
+    std::vector<ClientStatus> files;
+    ClientStatus combined;
+  } CASES[] = {
+      {{}, ClientStatus::notInstalled()},
+      {{ClientStatus::notInstalled()}, ClientStatus::notInstalled()},
+      {{sim, ClientStatus::connected()}, sim},
+      {{sim, ClientStatus::notConnected()}, ClientStatus::notConnected()},
+      {{ClientStatus::notConnected(), ClientStatus::connectedElsewhere()},
+       ClientStatus::connectedElsewhere()},
+      {{ClientStatus::connectedElsewhere(), broken}, broken},
+  };
+  for (const auto& c : CASES) {
+    std::vector<FileStatus> files;
+    for (const ClientStatus& status : c.files) files.push_back({"/f", status});
+    EXPECT_EQ(combinedStatus(files), c.combined) << files.size();
+  }
 }
 
 }  // namespace

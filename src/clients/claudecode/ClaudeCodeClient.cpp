@@ -99,13 +99,17 @@ ClientStatus ClaudeCodeClient::status(const ServerEntry& entry) const {
   const JSON* ours = servers ? servers->find(CLIENT_SERVER_NAME) : nullptr;
   if (!ours || !ours->isObject()) return ClientStatus::notConnected();
   const JSON* command = ours->find("command");
-  if (!command || !command->isString() || command->asString() != entry.command)
+  if (!command || !command->isString() || !isThisProgram(command->asString(), entry.command))
     return ClientStatus::connectedElsewhere();
   std::map<std::string, std::string> env;
   if (const JSON* e = ours->find("env"); e && e->isObject())
     for (const auto& [name, value] : e->asObject())
       if (value.isString()) env[name] = value.asString();
   return ClientStatus::connected(passedSettingsOf(env));
+}
+
+std::vector<FileStatus> ClaudeCodeClient::statusByFile(const ServerEntry& entry) const {
+  return {{claudeFile(), status(entry)}};
 }
 
 void ClaudeCodeClient::install(const ServerEntry& entry) const {

@@ -18,6 +18,7 @@ class ClaudeCodeClient final : public MCPClient {
   const std::string& restartHint() const override { return restartHint_; }
   bool isInstalled() const override;
   ClientStatus status(const ServerEntry& entry) const override;
+  std::vector<FileStatus> statusByFile(const ServerEntry& entry) const override;
   void install(const ServerEntry& entry) const override;
   void uninstall() const override;
 

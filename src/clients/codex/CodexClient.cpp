@@ -51,8 +51,13 @@ ClientStatus CodexClient::status(const ServerEntry& entry) const {
   // An entry that is not a table is no server Codex could start, as with the JSON apps.
   if (!s.found || !s.isTable)
     return isInstalled() ? ClientStatus::notConnected() : ClientStatus::notInstalled();
-  return s.command == entry.command ? ClientStatus::connected(passedSettingsOf(s.env))
-                                    : ClientStatus::connectedElsewhere();
+  return s.command && isThisProgram(*s.command, entry.command)
+             ? ClientStatus::connected(passedSettingsOf(s.env))
+             : ClientStatus::connectedElsewhere();
+}
+
+std::vector<FileStatus> CodexClient::statusByFile(const ServerEntry& entry) const {
+  return {{configFile(), status(entry)}};
 }
 
 void CodexClient::install(const ServerEntry& entry) const {

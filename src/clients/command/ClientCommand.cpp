@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/Environment.hpp"
 #include "base/Version.hpp"
 #include "clients/command/AllClients.hpp"
 #include "clients/command/InstallLocation.hpp"
+#include "clients/command/OtherCopy.hpp"
 
 namespace corvane {
 namespace {
@@ -31,16 +33,47 @@ std::string joinedIds() {
   return ids;
 }
 
+// On Linux an app's file moves with XDG_CONFIG_HOME and VS Code may be a Flatpak, so --status
+// says where it looked, and a developer's build often sits beside a package, so --install says
+// which copy it connected. A Mac's places are fixed and its output stays as it always was.
+#ifdef __APPLE__
+constexpr bool LINUX_LINES = false;
+#else
+constexpr bool LINUX_LINES = true;
+#endif
+
+// Under the label, in its column: each file read, with its own label when there are several.
+void printFiles(const std::vector<FileStatus>& files) {
+  const std::string indent(2 + 2 * (COLUMN_WIDTH + 1), ' ');
+  for (const FileStatus& file : files)
+    printLine(indent + "file: " + file.path +
+              (files.size() > 1 ? " (" + file.status.label() + ")" : ""));
+}
+
 int printStatus(const ServerEntry& entry) {
   printLine("CorvaneMCP " + std::string(serverVersion) + " at " + entry.command);
   if (InstallLocation::translocated())
     printLine(
         "WARNING: running from a temporary (translocated) path - move CorvaneMCP to "
         "Applications first.");
-  for (const auto& client : allClients())
+  for (const auto& client : allClients()) {
     printLine("  " + column(client->id()) + " " + column(client->name()) + " " +
               client->status(entry).label());
+    if (LINUX_LINES) printFiles(client->statusByFile(entry));
+  }
   return 0;
+}
+
+// Whether uninstalling finds an entry to remove in any file the app reads.
+bool hasEntry(const MCPClient& client, const ServerEntry& entry) {
+  const auto noEntry = [](const ClientStatus& status) {
+    return status.kind() == ClientStatus::Case::notConnected ||
+           status.kind() == ClientStatus::Case::notInstalled;
+  };
+  const std::vector<FileStatus> files = client.statusByFile(entry);
+  if (files.empty()) return !noEntry(client.status(entry));
+  return std::any_of(files.begin(), files.end(),
+                     [&](const FileStatus& file) { return !noEntry(file.status); });
 }
 
 // Said once per connected app, so nobody wonders later why the app drives no real desktop.
@@ -105,12 +138,12 @@ int runClientCommand(const std::vector<std::string>& argv) {
     return 0;
   }
   int status = 0;
+  bool anyConnected = false;
   for (const MCPClient* client : *clients) {
     try {
       if (!connect) {
         // Said as it is rather than "Disconnected": nothing was there to take away.
-        const ClientStatus::Case now = client->status(entry).kind();
-        if (now == ClientStatus::Case::notConnected || now == ClientStatus::Case::notInstalled) {
+        if (!hasEntry(*client, entry)) {
           printLine(client->name() + " had no corvane-mcp entry; nothing to remove.");
           continue;
         }
@@ -120,10 +153,17 @@ int runClientCommand(const std::vector<std::string>& argv) {
       printLine((connect ? "Connected " : "Disconnected ") + client->name() + ". " +
                 client->restartHint());
       if (connect) printPassedThrough(entry, *client);
+      anyConnected = anyConnected || connect;
     } catch (const std::exception& e) {
       printLine(client->name() + ": " + errorText(e));
       status = 1;
     }
+  }
+  if (LINUX_LINES && anyConnected) {
+    const auto path = environmentValue("PATH");
+    for (const std::string& line :
+         otherCopyNote(entry.command, path ? path->c_str() : nullptr, *target))
+      printLine(line);
   }
   return status;
 }

@@ -141,6 +141,24 @@ std::string ClientStatus::label() const {
   return {};
 }
 
+ClientStatus combinedStatus(const std::vector<FileStatus>& files) {
+  using Case = ClientStatus::Case;
+  if (files.empty()) return ClientStatus::notInstalled();
+  for (const Case wanted : {Case::unreadable, Case::connectedElsewhere, Case::notConnected})
+    for (const FileStatus& file : files)
+      if (file.status.kind() == wanted) return file.status;
+  return files.front().status;
+}
+
+bool isThisProgram(const std::string& written, const std::string& ours) {
+  if (written == ours) return true;
+  // A relative command means whatever the app's own PATH finds, nothing to compare here.
+  if (!written.starts_with('/')) return false;
+  std::error_code failed;
+  const std::filesystem::path resolved = std::filesystem::canonical(written, failed);
+  return !failed && resolved == ours;
+}
+
 std::string errorText(const std::exception& error) {
   if (const auto* install = dynamic_cast<const InstallError*>(&error)) return install->description;
   return error.what();

@@ -94,6 +94,21 @@ class ClientStatus {
   std::vector<std::string> passes_;
 };
 
+// What one configuration file of an app says, for --status to show where it looked.
+struct FileStatus {
+  std::string path;
+  ClientStatus status;
+  friend bool operator==(const FileStatus&, const FileStatus&) = default;
+};
+
+// One status for an app whose copies read several files: the first file's that needs attention
+// (unreadable, then connected to a different copy, then not connected), else the first's.
+ClientStatus combinedStatus(const std::vector<FileStatus>& files);
+
+// Whether the command written in an app's entry starts this program: the same path, or a
+// symbolic link (/usr/bin/corvane-mcp) that resolves to `ours`, which is already resolved.
+bool isThisProgram(const std::string& written, const std::string& ours);
+
 // A connection failure that the connection code detected itself; `description` is one complete
 // sentence for the user. Failures of the operating system travel as std::system_error.
 struct InstallError : std::exception {
@@ -120,6 +135,8 @@ class MCPClient {
   virtual void install(const ServerEntry& entry) const = 0;
   // Removes our entry; throws InstallError or std::system_error.
   virtual void uninstall() const = 0;
+  // The configuration files status() reads, each with its own status. Never throws.
+  virtual std::vector<FileStatus> statusByFile(const ServerEntry&) const { return {}; }
 };
 
 }  // namespace corvane

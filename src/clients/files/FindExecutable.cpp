@@ -8,14 +8,8 @@
 
 namespace corvane {
 
-std::vector<std::string> executableSearchDirectories(std::string_view home,
-                                                     const char* pathVariable) {
-  std::vector<std::string> directories{joinPath(home, ".local/bin"),
-                                       joinPath(home, ".claude/local"),
-                                       joinPath(home, ".npm-global/bin"),
-                                       "/opt/homebrew/bin",
-                                       "/usr/local/bin",
-                                       "/usr/bin"};
+std::vector<std::string> pathDirectories(const char* pathVariable) {
+  std::vector<std::string> directories;
   if (!pathVariable) return directories;
   // Empty elements are left out: in a shell they mean the current directory, which is no place
   // to pick up a tool from.
@@ -27,6 +21,19 @@ std::vector<std::string> executableSearchDirectories(std::string_view home,
     if (colon == std::string_view::npos) break;
     rest.remove_prefix(colon + 1);
   }
+  return directories;
+}
+
+std::vector<std::string> executableSearchDirectories(std::string_view home,
+                                                     const char* pathVariable) {
+  std::vector<std::string> directories{joinPath(home, ".local/bin"),
+                                       joinPath(home, ".claude/local"),
+                                       joinPath(home, ".npm-global/bin"),
+                                       "/opt/homebrew/bin",
+                                       "/usr/local/bin",
+                                       "/usr/bin"};
+  for (std::string& directory : pathDirectories(pathVariable))
+    directories.push_back(std::move(directory));
   return directories;
 }
 

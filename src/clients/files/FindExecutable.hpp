@@ -19,6 +19,9 @@ std::optional<std::string> findExecutable(std::string_view name);
 std::vector<std::string> executableSearchDirectories(std::string_view home,
                                                      const char* pathVariable);
 
+// The non-empty elements of a PATH value, in order (none when `pathVariable` is null).
+std::vector<std::string> pathDirectories(const char* pathVariable);
+
 // The first `directory/name` that is a regular file the current user may execute.
 std::optional<std::string> findExecutableIn(std::string_view name,
                                             const std::vector<std::string>& directories);

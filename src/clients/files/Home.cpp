@@ -40,6 +40,13 @@ std::optional<std::string> appDirectory(const char* variable) {
   return value;
 }
 
+std::string configDirectory() {
+  if (!isOverridden())
+    if (auto value = environmentValue("XDG_CONFIG_HOME"); value && value->starts_with('/'))
+      return std::move(*value);
+  return joinPath(path(), ".config");
+}
+
 }  // namespace Home
 
 std::string joinPath(std::string_view first, std::string_view second) {

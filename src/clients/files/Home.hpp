@@ -19,6 +19,11 @@ bool isOverridden();
 // to: the variable's value when it is set and non-empty, and the home is not overridden (a
 // scratch home must never lead to the user's real files). Nothing otherwise.
 std::optional<std::string> appDirectory(const char* variable);
+// The user's configuration folder on Linux, where Electron apps keep their files:
+// XDG_CONFIG_HOME when it is an absolute path, else .config under the home. The XDG Base
+// Directory rules say a relative (or empty) value is to be ignored; a scratch home ignores the
+// variable too, so that it never leads to the user's real files.
+std::string configDirectory();
 }  // namespace Home
 
 // Joins two path parts with one "/" between them; the second part alone when the first is empty

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 
 #include "clients/files/ConfigEdit.hpp"
 #include "clients/files/ConfigFile.hpp"
@@ -70,26 +71,40 @@ std::string rewritten(const std::string& path, const std::optional<std::string>&
 
 }  // namespace
 
-std::string JSONClient::configFile() const { return joinPath(Home::path(), f_.configPath); }
-
-Tree JSONClient::load() const {
-  const std::string path = configFile();
-  return parseConfig(path, readConfigFile(path));
+bool JSONClient::isPresent(const Installation& installation) const {
+  for (const Place& place : installation.installedPaths)
+    if (pathExists(resolvePlace(place))) return true;
+  for (const auto& launcher : installation.installedExecutables)
+    if (findExecutable(launcher)) return true;
+  return pathExists(resolvePlace(installation.config));
 }
+
+std::vector<std::string> JSONClient::configFiles() const {
+  std::vector<std::string> files;
+  for (const Installation& installation : f_.installations)
+    if (isPresent(installation)) files.push_back(resolvePlace(installation.config));
+  if (files.empty() && !f_.installations.empty())
+    files.push_back(resolvePlace(f_.installations.front().config));
+  return files;
+}
+
+std::string JSONClient::configFile() const {
+  const std::vector<std::string> files = configFiles();
+  return files.empty() ? std::string() : files.front();
+}
+
+Tree JSONClient::load(const std::string& path) { return parseConfig(path, readConfigFile(path)); }
 
 bool JSONClient::isInstalled() const {
-  const std::string home = Home::path();
-  for (const auto& place : f_.installedPaths)
-    if (pathExists(place.starts_with('/') ? place : joinPath(home, place))) return true;
-  for (const auto& launcher : f_.installedExecutables)
-    if (findExecutable(launcher)) return true;
-  return pathExists(configFile());
+  return std::any_of(f_.installations.begin(), f_.installations.end(),
+                     [this](const Installation& i) { return isPresent(i); });
 }
 
-ClientStatus JSONClient::status(const ServerEntry& entry) const {
+ClientStatus JSONClient::statusOf(const std::string& path, bool installed,
+                                  const ServerEntry& entry) const {
   Tree root;
   try {
-    root = load();
+    root = load(path);
   } catch (const std::exception& e) {
     return ClientStatus::unreadable(errorText(e));
   }
@@ -99,7 +114,7 @@ ClientStatus JSONClient::status(const ServerEntry& entry) const {
     if (ours != servers->end() && ours->is_object()) {
       const auto command = ours->find("command");
       if (command == ours->end() || !command->is_string() ||
-          command->get_ref<const std::string&>() != entry.command) {
+          !isThisProgram(command->get_ref<const std::string&>(), entry.command)) {
         return ClientStatus::connectedElsewhere();
       }
       std::map<std::string, std::string> env;
@@ -109,13 +124,48 @@ ClientStatus JSONClient::status(const ServerEntry& entry) const {
       return ClientStatus::connected(passedSettingsOf(env));
     }
   }
-  return isInstalled() ? ClientStatus::notConnected() : ClientStatus::notInstalled();
+  return installed ? ClientStatus::notConnected() : ClientStatus::notInstalled();
 }
+
+std::vector<FileStatus> JSONClient::statusByFile(const ServerEntry& entry) const {
+  // Without any installation found, the usual file alone is read, as the one install writes.
+  const bool installed = isInstalled();
+  std::vector<FileStatus> files;
+  for (const std::string& path : configFiles())
+    files.push_back({path, statusOf(path, installed, entry)});
+  return files;
+}
+
+ClientStatus JSONClient::status(const ServerEntry& entry) const {
+  return combinedStatus(statusByFile(entry));
+}
+
+namespace {
+
+// Runs `edit` on every file, so one file that is refused does not keep the others from the
+// change; the first failure is then reported.
+template <typename Edit>
+void editEach(const std::vector<std::string>& files, const Edit& edit) {
+  std::exception_ptr first;
+  for (const std::string& path : files) {
+    try {
+      edit(path);
+    } catch (const std::exception&) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+}  // namespace
 
 void JSONClient::install(const ServerEntry& entry) const {
   requireUtf8(entry);
   requireStartable(entry);
-  const std::string path = configFile();
+  editEach(configFiles(), [&](const std::string& path) { installAt(path, entry); });
+}
+
+void JSONClient::installAt(const std::string& path, const ServerEntry& entry) const {
   editConfigFile(path, [&](const std::optional<std::string>& current) {
     Tree root = parseConfig(path, current);
     Tree& servers = root[f_.rootKey];
@@ -127,7 +177,10 @@ void JSONClient::install(const ServerEntry& entry) const {
 }
 
 void JSONClient::uninstall() const {
-  const std::string path = configFile();
+  editEach(configFiles(), [&](const std::string& path) { uninstallAt(path); });
+}
+
+void JSONClient::uninstallAt(const std::string& path) const {
   editConfigFile(path, [&](const std::optional<std::string>& current) {
     Tree root = parseConfig(path, current);
     const auto servers = root.find(f_.rootKey);

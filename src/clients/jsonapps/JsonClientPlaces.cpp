@@ -11,56 +11,63 @@ namespace {
   throw std::logic_error("no configuration places for the AI app '" + std::string(id) + "'");
 }
 
-struct Places {
-  const char* configPath;
-  std::vector<std::string> installedPaths;
-  std::vector<std::string> installedExecutables;
-};
+using Installation = JSONClient::Installation;
+using Base = Place::Base;
 
-Places macOSPlaces(std::string_view id) {
+Place home(const char* path) { return {Base::home, path}; }
+Place config(const char* path) { return {Base::configDirectory, path}; }
+Place absolute(const char* path) { return {Base::absolute, path}; }
+
+std::vector<Installation> macOSPlaces(std::string_view id) {
   if (id == "claude-desktop")
-    return {"Library/Application Support/Claude/claude_desktop_config.json",
-            {"/Applications/Claude.app", "Library/Application Support/Claude"},
-            {}};
-  if (id == "cursor") return {".cursor/mcp.json", {"/Applications/Cursor.app", ".cursor"}, {}};
+    return {{home("Library/Application Support/Claude/claude_desktop_config.json"),
+             {absolute("/Applications/Claude.app"), home("Library/Application Support/Claude")}}};
+  if (id == "cursor")
+    return {{home(".cursor/mcp.json"), {absolute("/Applications/Cursor.app"), home(".cursor")}}};
   if (id == "vscode")
-    return {"Library/Application Support/Code/User/mcp.json",
-            {"/Applications/Visual Studio Code.app", "Library/Application Support/Code"},
-            {}};
+    return {{home("Library/Application Support/Code/User/mcp.json"),
+             {absolute("/Applications/Visual Studio Code.app"),
+              home("Library/Application Support/Code")}}};
   if (id == "windsurf")
-    return {".codeium/windsurf/mcp_config.json",
-            {"/Applications/Windsurf.app", ".codeium/windsurf"},
-            {}};
+    return {{home(".codeium/windsurf/mcp_config.json"),
+             {absolute("/Applications/Windsurf.app"), home(".codeium/windsurf")}}};
   unknownApp(id);
 }
 
 // Linux packages put the apps under /opt or /usr/share, or only a launcher on PATH (AppImage,
-// tarball), so a launcher found like the tools counts as well.
-Places linuxPlaces(std::string_view id) {
+// tarball), so a launcher found like the tools counts as well. The Electron apps keep their
+// files in the configuration folder (XDG_CONFIG_HOME). A Flatpak app has a folder of its own
+// under ~/.var/app, whatever XDG_CONFIG_HOME says outside it; it is there once the app has run,
+// and its installation (system-wide or per user) shows it before that.
+std::vector<Installation> linuxPlaces(std::string_view id) {
   if (id == "claude-desktop")
-    return {".config/Claude/claude_desktop_config.json", {".config/Claude"}, {"claude-desktop"}};
+    return {{config("Claude/claude_desktop_config.json"), {config("Claude")}, {"claude-desktop"}}};
   if (id == "cursor")
-    return {".cursor/mcp.json", {".cursor", "/opt/Cursor", "/usr/share/cursor"}, {"cursor"}};
+    return {{home(".cursor/mcp.json"),
+             {home(".cursor"), absolute("/opt/Cursor"), absolute("/usr/share/cursor")},
+             {"cursor"}}};
   if (id == "vscode")
-    return {".config/Code/User/mcp.json", {".config/Code", "/usr/share/code"}, {"code"}};
+    return {{config("Code/User/mcp.json"), {config("Code"), absolute("/usr/share/code")}, {"code"}},
+            {home(".var/app/com.visualstudio.code/config/Code/User/mcp.json"),
+             {home(".var/app/com.visualstudio.code"),
+              home(".local/share/flatpak/app/com.visualstudio.code"),
+              absolute("/var/lib/flatpak/app/com.visualstudio.code")}}};
   if (id == "windsurf")
-    return {".codeium/windsurf/mcp_config.json",
-            {".codeium/windsurf", "/usr/share/windsurf"},
-            {"windsurf"}};
+    return {{home(".codeium/windsurf/mcp_config.json"),
+             {home(".codeium/windsurf"), absolute("/usr/share/windsurf")},
+             {"windsurf"}}};
   unknownApp(id);
 }
 
 }  // namespace
 
 JSONClient::Fields jsonClientFields(ClientOS os, std::string_view id) {
-  Places places = os == ClientOS::macOS ? macOSPlaces(id) : linuxPlaces(id);
   JSONClient::Fields fields{.id = std::string(id),
                             .name = "",
-                            .configPath = places.configPath,
+                            .installations = os == ClientOS::macOS ? macOSPlaces(id)
+                                                                   : linuxPlaces(id),
                             .rootKey = id == "vscode" ? "servers" : "mcpServers",
                             .includeType = id == "vscode",
-                            .installedPaths = std::move(places.installedPaths),
-                            .installedExecutables = std::move(places.installedExecutables),
                             .restartHint = ""};
   if (id == "claude-desktop") {
     fields.name = "Claude Desktop";

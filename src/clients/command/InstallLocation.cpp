@@ -2,8 +2,9 @@
 
 #include <filesystem>
 
-#include "os/ExecutablePath.hpp"
+#include "clients/command/OtherCopy.hpp"
 #include "clients/files/Home.hpp"
+#include "os/ExecutablePath.hpp"
 
 namespace corvane {
 
@@ -20,8 +21,10 @@ InstallKind installKind(std::string_view executable) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::path(executable).parent_path();
   std::error_code error;
-  if (fs::is_directory(folder.parent_path() / "lib" / "corvane-mcp", error)) return InstallKind::installed;
-  if (fs::is_regular_file(folder / "CMakeCache.txt", error)) return InstallKind::buildFolder;
+  if (fs::is_directory(folder.parent_path() / "lib" / "corvane-mcp", error)) {
+    return InstallKind::installed;
+  }
+  if (isInBuildFolder(std::string(executable))) return InstallKind::buildFolder;
   return InstallKind::elsewhere;
 }
 

@@ -3,6 +3,7 @@
 // clients got or what the screen shows.
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -132,6 +133,28 @@ TEST_F(X11Session, ListSelectTypePressClickAndScrollReachTheClient) {
   EXPECT_EQ(logLines("button 6 press").size(), 2u);
   EXPECT_TRUE(logLines("button 5").empty());
   EXPECT_TRUE(logLines("button 7").empty());
+}
+
+// A held key is one press, as on the Mac: the X server's own repeat would type "aaaa..." and,
+// once another window has the focus, type it there until the hold noticed.
+TEST_F(X11Session, AHeldKeyIsOnePressWithoutTheServersRepeat) {
+  startClient("Scratch Pad", "Notes", "ffffff", "ffffff");
+  Subprocess server({binaryPath()}, x11Env(desktop.display()));
+  call(server, "select_window", JSON::object({{"window_id", windowId(server, "Notes")}}));
+  EXPECT_EQ(call(server, "hold_key", JSON::object({{"key", "a"}, {"duration_ms", 1500}})),
+            "Held a for 1500 ms in Scratch Pad");
+  ASSERT_TRUE(logged("key 61 ", 1));
+  call(server, "press_keys", JSON::object({{"keys", "b"}}));
+  ASSERT_TRUE(logged("key 62 ", 1));
+  EXPECT_EQ(logLines("key 61 ").size(), 1u);
+  // The key repeats again for the user once the hold is over, read by the test's own connection.
+  Display* d = XOpenDisplay(desktop.display().c_str());
+  ASSERT_NE(d, nullptr);
+  XKeyboardState state{};
+  XGetKeyboardControl(d, &state);
+  const KeyCode a = XKeysymToKeycode(d, XK_a);
+  XCloseDisplay(d);
+  EXPECT_TRUE(state.auto_repeats[a / 8] & (1 << (a % 8))) << "repeat was not given back";
 }
 
 // Where the X server has the pointer, read by the test's own connection to its own server.

@@ -98,10 +98,39 @@ bool X11Events::post(const Event& event, bool toPid) {
 void X11Events::fakeKey(KeyCode code, bool down) {
   Display* d = x_.display();
   if (!d) return;
+  if (down) holdWithoutRepeat(code);
   XTestFakeKeyEvent(d, code, down, CurrentTime);
   unconfirmedKeys_.insert(code);
   if (down) heldKeys_.insert(code);
   else heldKeys_.erase(code);
+  if (!down) giveBackRepeat(code);
+}
+
+void X11Events::holdWithoutRepeat(KeyCode code) {
+  Display* d = x_.display();
+  if (repeatLent_.contains(code)) return;
+  if (!repeatBefore_) {
+    XKeyboardState state{};
+    XGetKeyboardControl(d, &state);
+    repeatBefore_ = state;
+  }
+  const bool repeats = repeatBefore_->global_auto_repeat == AutoRepeatModeOn &&
+                       (repeatBefore_->auto_repeats[code / 8] & (1 << (code % 8)));
+  if (!repeats) return;
+  XKeyboardControl off{};
+  off.key = code;
+  off.auto_repeat_mode = AutoRepeatModeOff;
+  XChangeKeyboardControl(d, KBKey | KBAutoRepeatMode, &off);
+  repeatLent_.insert(code);
+}
+
+void X11Events::giveBackRepeat(KeyCode code) {
+  Display* d = x_.display();
+  if (!d || !repeatLent_.erase(code)) return;
+  XKeyboardControl on{};
+  on.key = code;
+  on.auto_repeat_mode = AutoRepeatModeOn;
+  XChangeKeyboardControl(d, KBKey | KBAutoRepeatMode, &on);
 }
 
 void X11Events::fakeButton(unsigned int button, bool down) {
@@ -123,6 +152,7 @@ void X11Events::releaseEverything() {
   heldButtons_.insert(unconfirmedButtons_.begin(), unconfirmedButtons_.end());
   for (const KeyCode code : std::set<KeyCode>(heldKeys_)) fakeKey(code, false);
   for (const unsigned int button : std::set<unsigned int>(heldButtons_)) fakeButton(button, false);
+  for (const KeyCode code : std::set<KeyCode>(repeatLent_)) giveBackRepeat(code);
   restoreLentKeys(true);
   roundTrip();
 }
@@ -144,8 +174,9 @@ void X11Events::reconnected() {
   loss_ = TargetLoss::none;
   lastPosted_.reset();
   // The same server (it had stopped) still holds our keys and loans; a new one holds nothing,
-  // and releasing there does no harm.
+  // and releasing there does no harm. Its repeat settings are read anew.
   releaseEverything();
+  repeatBefore_.reset();
   keymap_.forget();
 }
 

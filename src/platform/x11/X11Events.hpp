@@ -4,6 +4,7 @@
 // posting to a pid posts to the server after the engine has focused that pid's window.
 
 #include <cstdint>
+#include <optional>
 #include <set>
 
 #include "os/Clock.hpp"
@@ -75,6 +76,12 @@ class X11Events final : public Events {
  private:
   bool post(const Event& event, bool toPid);
   void fakeKey(KeyCode code, bool down);
+  // The server repeats a held key by itself (after about 0.6 s), which a posted key on the Mac
+  // never does: a hold would type "aaaa" and, once another window had the focus, go on typing
+  // there until the hold noticed. Repeat is off for each key while we hold it, and given back
+  // with its release (and by releaseEverything).
+  void holdWithoutRepeat(KeyCode code);
+  void giveBackRepeat(KeyCode code);
   void fakeButton(unsigned int button, bool down);
   // Reads what the server has reported about the watched window so far.
   void readWatchEvents();
@@ -96,6 +103,8 @@ class X11Events final : public Events {
   X11Keymap keymap_;
   std::set<KeyCode> heldKeys_;
   std::set<unsigned int> heldButtons_;
+  std::set<KeyCode> repeatLent_;  // keys whose repeat we switched off
+  std::optional<XKeyboardState> repeatBefore_;  // the server's repeat settings, read once
   // Pressed or released since the server last confirmed handling our requests.
   std::set<KeyCode> unconfirmedKeys_;
   std::set<unsigned int> unconfirmedButtons_;

@@ -16,9 +16,11 @@ APT_PACKAGES=(
   scrot maim imagemagick xdotool wmctrl
   clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils groff-base
+  sway foot wev wayland-utils
 )
 # dpkg-dev and file: cpack's dependency computation (dpkg-shlibdeps); desktop-file-utils and
 # groff-base: the package test's lint of the desktop entry and the manual page.
+# sway (with swaymsg), foot, wev and wayland-utils: the Wayland tests' compositor and clients.
 # scrot, maim, imagemagick (import), xdotool and wmctrl: the X11 benchmarks' comparisons only.
 # The machine's Node.js ships its own npm; Debian's npm package conflicts with it.
 command -v npm >/dev/null || APT_PACKAGES+=(nodejs npm)

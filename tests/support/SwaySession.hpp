@@ -1,0 +1,81 @@
+#pragma once
+// A private headless sway for tests. sway will not run as root, and the tests do, so the
+// session runs it (and every client) as an unprivileged user of its own, made once per process
+// when missing; run as another user, it uses that user instead. sway gets a runtime folder and
+// a home of its own (both temporary) and an environment that holds nothing of ours, so it never
+// meets the desktop the tests run under. The destructor stops every process the session
+// started, and whatever those started in turn, then removes both folders.
+
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane::testing {
+
+class SwaySession {
+ public:
+  // The user the session runs sway as when the tests run as root.
+  static constexpr const char* userName = "corvane-wl-test";
+
+  // Starts sway with one 1280x800 headless output and waits until it answers on its IPC socket
+  // with that output; available() says whether that worked and why not.
+  SwaySession();
+  ~SwaySession();
+  SwaySession(const SwaySession&) = delete;
+  SwaySession& operator=(const SwaySession&) = delete;
+
+  // False when sway is not installed or its user cannot be made (tests skip), or when sway did
+  // not start (tests fail; problem() then ends with the tail of sway's log).
+  bool available() const { return ready_; }
+  bool installed() const { return installed_; }
+  const std::string& problem() const { return problem_; }
+
+  const std::string& runtimeDir() const { return runtimeDir_; }
+  // The socket's name in runtimeDir(), as WAYLAND_DISPLAY takes it ("wayland-1").
+  const std::string& waylandDisplay() const { return waylandDisplay_; }
+  // The full path of sway's IPC socket, as SWAYSOCK takes it.
+  const std::string& swaySock() const { return swaySock_; }
+  // The scratch folder that is the session's HOME; sway's log and client output go there.
+  const std::string& home() const { return home_; }
+  uid_t uid() const { return uid_; }
+  gid_t gid() const { return gid_; }
+  pid_t compositorPid() const { return compositor_; }
+  // What a client of this session needs: XDG_RUNTIME_DIR, WAYLAND_DISPLAY, SWAYSOCK, HOME, PATH.
+  std::map<std::string, std::string> environment() const;
+
+  // Starts `argv` as the session's user in environment() plus `extraEnv`, its output to
+  // `outputFile` (appended; created when missing) or to /dev/null; stopped with the session.
+  // The pid, or -1.
+  pid_t spawn(const std::vector<std::string>& argv,
+              const std::map<std::string, std::string>& extraEnv = {},
+              const std::string& outputFile = "");
+  // Stops one process started by spawn() now (SIGKILL) and waits for it.
+  void kill(pid_t pid);
+  // Stops sway now (SIGKILL), as a crash would; its clients lose their connection.
+  void killCompositor();
+  // Runs `swaymsg args...` as the session's user against this sway. Its standard output when
+  // it exits 0 within `seconds`; none when it fails, or is stopped for taking longer.
+  std::optional<std::string> swaymsg(const std::vector<std::string>& args, double seconds = 5);
+  // The end of sway's log, for failure messages.
+  std::string logTail(size_t lines = 20) const;
+
+ private:
+  bool waitUntilReady(double seconds);
+  pid_t start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+              const std::string& outputFile, int stdoutFd = -1);
+
+  bool installed_ = true;
+  bool ready_ = false;
+  std::string problem_;
+  bool switchUser_ = false;
+  uid_t uid_ = 0;
+  gid_t gid_ = 0;
+  std::string runtimeDir_, home_, log_, waylandDisplay_, swaySock_;
+  pid_t compositor_ = -1;
+  std::vector<pid_t> children_;
+};
+
+}  // namespace corvane::testing

@@ -12,6 +12,7 @@ APT_PACKAGES=(
   libx11-dev libxtst-dev libxrandr-dev xvfb
   libxext-dev libxres-dev libx11-xcb-dev openbox x11-utils xterm
   qt6-base-dev
+  libwayland-dev
   libxcb1-dev
   scrot maim imagemagick xdotool wmctrl
   clang libclang-rt-14-dev

@@ -9,7 +9,7 @@ namespace corvane {
 namespace {
 
 // Backend names that some build knows, so that asking for one this build lacks is not a typo.
-constexpr std::array<std::string_view, 2> REAL_BACKEND_NAMES{"x11", "macos"};
+constexpr std::array<std::string_view, 3> REAL_BACKEND_NAMES{"x11", "wayland", "macos"};
 
 }  // namespace
 
@@ -30,7 +30,7 @@ sim::Scenario chosenScenario(const Environment& env) {
 
 PlatformStartupError unknownBackend(const std::string& name) {
   return PlatformStartupError("CORVANE_MCP_PLATFORM=" + name +
-                              " names no desktop backend; use sim, x11 or macos");
+                              " names no desktop backend; use sim, x11, wayland or macos");
 }
 
 bool namesRealBackend(std::string_view name) {

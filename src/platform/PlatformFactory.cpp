@@ -12,6 +12,9 @@
 #ifdef CORVANE_HAS_MACOS
 #include "platform/macos/MacBackend.hpp"
 #endif
+#ifdef CORVANE_HAS_WAYLAND
+#include "platform/wayland/WaylandBackend.hpp"
+#endif
 
 namespace corvane {
 namespace {
@@ -35,6 +38,11 @@ std::unique_ptr<Platform> makeSimulatedDesktop(const Environment& env, const std
 // have it.
 #if defined(CORVANE_HAS_MACOS)
 constexpr std::array<DesktopBackend, 1> DESKTOP_BACKENDS{{{"macos", macos::connect}}};
+#elif defined(CORVANE_HAS_X11) && defined(CORVANE_HAS_WAYLAND)
+// Wayland comes after X11 until it drives windows: for now it only says what the compositor
+// offers.
+constexpr std::array<DesktopBackend, 2> DESKTOP_BACKENDS{
+    {{"x11", x11::connect}, {"wayland", wayland::connect}}};
 #elif defined(CORVANE_HAS_X11)
 constexpr std::array<DesktopBackend, 1> DESKTOP_BACKENDS{{{"x11", x11::connect}}};
 #else

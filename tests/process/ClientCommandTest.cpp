@@ -232,7 +232,7 @@ TEST_F(ClientCommand, InstallRefusesSettingsTheServerCannotStartWith) {
     std::string reason;
   } CASES[] = {
       {"unknown backend", {{"CORVANE_MCP_PLATFORM", "bogus"}},
-       "CORVANE_MCP_PLATFORM=bogus names no desktop backend; use sim, x11 or macos"},
+       "CORVANE_MCP_PLATFORM=bogus names no desktop backend; use sim, x11, wayland or macos"},
       {"missing scenario", {{"CORVANE_MCP_PLATFORM", "sim"}, {"CORVANE_MCP_SIM", missing}},
        "cannot load the simulated desktop from CORVANE_MCP_SIM=" + missing +
            ": cannot read the file: No such file or directory"},

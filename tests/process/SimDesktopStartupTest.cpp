@@ -26,7 +26,8 @@ class SimStartup : public ::testing::Test {
   Env env(Env extra) {
     Env e{{"CORVANE_MCP_PLATFORM", std::nullopt},
           {"CORVANE_MCP_SIM", std::nullopt},
-          {"CORVANE_MCP_SIM_JOURNAL", std::nullopt}};
+          {"CORVANE_MCP_SIM_JOURNAL", std::nullopt},
+          {"WAYLAND_DISPLAY", std::nullopt}};
     for (auto& [k, v] : extra) e[k] = v;
     return e;
   }
@@ -110,7 +111,10 @@ TEST_F(SimStartup, WithoutAChoiceTheServerRunsWithNoDesktop) {
   const auto r = runToEnd({binaryPath()}, PING, env({}));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
-#ifdef CORVANE_HAS_X11
+#if defined(CORVANE_HAS_X11) && defined(CORVANE_HAS_WAYLAND)
+  const std::string why = "no backend for a real desktop could start (x11: DISPLAY is not set; "
+                          "wayland: WAYLAND_DISPLAY is not set)";
+#elif defined(CORVANE_HAS_X11)
   const std::string why = "no backend for a real desktop could start (x11: DISPLAY is not set)";
 #else
   const std::string why = "this build has no backend for a real desktop";

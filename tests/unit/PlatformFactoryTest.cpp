@@ -30,7 +30,12 @@ const std::string HOW_TO_CHOOSE =
     "(CORVANE_MCP_SIM=<scenario.json> loads your own scenario) and restart the server.";
 
 // What this build says when no real desktop is reachable (no DISPLAY in these environments).
-#ifdef CORVANE_HAS_X11
+#if defined(CORVANE_HAS_X11) && defined(CORVANE_HAS_WAYLAND)
+const std::string NO_BACKEND =
+    "no backend for a real desktop could start (x11: DISPLAY is not set; wayland: "
+    "WAYLAND_DISPLAY is not set)";
+const std::vector<std::string> NOT_BUILT = {"macos"};
+#elif defined(CORVANE_HAS_X11)
 const std::string NO_BACKEND = "no backend for a real desktop could start (x11: DISPLAY is not set)";
 const std::vector<std::string> NOT_BUILT = {"macos"};
 #else
@@ -58,7 +63,7 @@ TEST(PlatformFactory, ABackendAskedForButNotBuiltIsNamed) {
 
 TEST(PlatformFactory, AnUnknownBackendStopsStartUp) {
   EXPECT_EQ(startupError({{"CORVANE_MCP_PLATFORM", "Sim"}}),
-            "CORVANE_MCP_PLATFORM=Sim names no desktop backend; use sim, x11 or macos");
+            "CORVANE_MCP_PLATFORM=Sim names no desktop backend; use sim, x11, wayland or macos");
 }
 
 TEST(PlatformFactory, TheSimulatedDesktopOnlyWhenAskedFor) {

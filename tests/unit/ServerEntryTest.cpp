@@ -133,7 +133,7 @@ TEST(ServerEntry, AnEntryTheServerCannotStartWithIsRefused) {
     std::string reason;
   } CASES[] = {
       {"unknown backend", {{"CORVANE_MCP_PLATFORM", "bogus"}, {"CORVANE_MCP_SIM", std::nullopt}},
-       "CORVANE_MCP_PLATFORM=bogus names no desktop backend; use sim, x11 or macos"},
+       "CORVANE_MCP_PLATFORM=bogus names no desktop backend; use sim, x11, wayland or macos"},
       {"missing scenario",
        {{"CORVANE_MCP_PLATFORM", "sim"}, {"CORVANE_MCP_SIM", home.path("missing.json")}},
        "cannot load the simulated desktop from CORVANE_MCP_SIM=" + home.path("missing.json") +

@@ -145,7 +145,7 @@ TEST_F(SetupModelTest, ConnectRefusesAnEntryTheServerCannotStartWith) {
   model().connect(row("cursor"));
   EXPECT_EQ(model().message(),
             "Cursor: The server would not start with the settings from this environment "
-            "(CORVANE_MCP_PLATFORM=bogus names no desktop backend; use sim, x11 or macos), so "
+            "(CORVANE_MCP_PLATFORM=bogus names no desktop backend; use sim, x11, wayland or macos), so "
             "nothing was changed.");
   EXPECT_TRUE(model().messageIsError());
   EXPECT_FALSE(home.exists(CURSOR_CONFIG));

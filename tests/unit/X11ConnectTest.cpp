@@ -34,8 +34,7 @@ TEST(X11Connect, AskedForByNameItFailsWithTheReason) {
       {{}, "DISPLAY is not set"},
       {{{"DISPLAY", " "}}, "DISPLAY is not set"},
       {{{"WAYLAND_DISPLAY", "wayland-0"}},
-       "DISPLAY is not set, and only X11 is supported yet (this session is Wayland without "
-       "XWayland)"},
+       "DISPLAY is not set (this session is Wayland without XWayland)"},
       {{{"DISPLAY", nowhere}}, "the X server at DISPLAY=" + nowhere + " does not answer"},
   };
   for (Case c : cases) {

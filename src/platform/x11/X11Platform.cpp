@@ -93,8 +93,7 @@ Connection connect(const Environment& env, double callTimeout) {
       it == env.end() ? std::string() : std::string(text::trimWhitespaceAndNewlines(it->second));
   if (display.empty()) {
     const bool wayland = env.find("WAYLAND_DISPLAY") != env.end();
-    return {nullptr, wayland ? "DISPLAY is not set, and only X11 is supported yet (this session "
-                               "is Wayland without XWayland)"
+    return {nullptr, wayland ? "DISPLAY is not set (this session is Wayland without XWayland)"
                              : "DISPLAY is not set"};
   }
   std::string reason;

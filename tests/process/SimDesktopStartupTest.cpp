@@ -67,11 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SimStartup, AnUnknownBackendStopsStartUp) {
-  const auto r = runToEnd({binaryPath()}, PING, env({{"CORVANE_MCP_PLATFORM", "wayland"}}));
+  const auto r = runToEnd({binaryPath()}, PING, env({{"CORVANE_MCP_PLATFORM", "quartz"}}));
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-  EXPECT_NE(r.err.find("CORVANE_MCP_PLATFORM=wayland names no desktop backend"), std::string::npos);
+  EXPECT_NE(r.err.find("CORVANE_MCP_PLATFORM=quartz names no desktop backend"), std::string::npos);
 }
 
 TEST_F(SimStartup, PrintingOptionsNeverLookAtTheDesktop) {

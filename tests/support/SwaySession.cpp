@@ -52,6 +52,9 @@ pid_t spawnWith(std::vector<std::string> argv, const std::map<std::string, std::
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  // The session's user may not enter the folder the tests run in (a fresh clone in a private
+  // temporary folder); a foot client's shell would fail to start there.
+  posix_spawn_file_actions_addchdir_np(&actions, "/");
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   useDefaultSignals(attr);

@@ -55,7 +55,11 @@ void FakeCompositor::serve() {
 FakeCompositor::~FakeCompositor() {
   stop_ = true;
   if (thread_.joinable()) thread_.join();
-  if (display_) wl_display_destroy(display_);
+  if (display_) {
+    // The display keeps its clients past its own end unless told to let them go.
+    wl_display_destroy_clients(display_);
+    wl_display_destroy(display_);
+  }
   if (listening_ >= 0) close(listening_);
   for (wl_interface* interface : interfaces_) delete interface;
   std::error_code ignored;

@@ -33,36 +33,29 @@ TEST(SetupStart, MissingModuleIsOneLine) {
   EXPECT_EQ(r.out, "");
 }
 
-// The loader's own open would wait for a writer on a FIFO and --setup would never end.
+// The loader's own open would wait for a writer on a FIFO and --setup would never end. In an
+// installed tree (bin/ and lib/corvane-mcp/) the module is looked for in lib/, even with a file
+// of its name beside the executable: the refusal names the path that was tried.
 TEST(SetupStart, ModuleThatIsAFifoIsRefusedAtOnce) {
-  ScratchHome home;
-  const std::string program = home.placeProgram(binaryPath(), "bin/corvane-mcp");
-  const std::string module = home.path("bin/corvane-setup.so");
-  ASSERT_EQ(mkfifo(module.c_str(), 0600), 0);
-  Subprocess setup({program, "--setup"}, {{"QT_QPA_PLATFORM", "offscreen"}});
-  const auto r = setup.wait(std::chrono::seconds(10));
-  EXPECT_EQ(r.signal, 0) << "still waiting on the FIFO";
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(lastLine(r.err), "corvane-mcp: cannot open the setup window: its module could not be "
-                             "loaded (" + module + " is a FIFO, not a regular file)");
-  EXPECT_EQ(r.out, "");
-}
-
-// An installed tree (bin/ and lib/corvane-mcp/) is looked for in lib/, even with a file of the
-// module's name beside the executable: the refusal names the path that was tried.
-TEST(SetupStart, InstalledTreeLooksInLib) {
-  ScratchHome home;
-  const std::string program = home.placeProgram(binaryPath(), "bin/corvane-mcp");
-  std::filesystem::create_directories(home.path("lib/corvane-mcp"));
-  ASSERT_EQ(mkfifo(home.path("bin/corvane-setup.so").c_str(), 0600), 0);
-  const std::string module = home.path("lib/corvane-mcp/corvane-setup.so");
-  ASSERT_EQ(mkfifo(module.c_str(), 0600), 0);
-  Subprocess setup({program, "--setup"}, {{"QT_QPA_PLATFORM", "offscreen"}});
-  const auto r = setup.wait(std::chrono::seconds(10));
-  EXPECT_EQ(r.signal, 0) << "still waiting on the FIFO";
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(lastLine(r.err), "corvane-mcp: cannot open the setup window: its module could not be "
-                             "loaded (" + module + " is a FIFO, not a regular file)");
+  for (const bool installed : {false, true}) {
+    ScratchHome home;
+    const std::string program = home.placeProgram(binaryPath(), "bin/corvane-mcp");
+    const std::string beside = home.path("bin/corvane-setup.so");
+    ASSERT_EQ(mkfifo(beside.c_str(), 0600), 0);
+    std::string module = beside;
+    if (installed) {
+      std::filesystem::create_directories(home.path("lib/corvane-mcp"));
+      module = home.path("lib/corvane-mcp/corvane-setup.so");
+      ASSERT_EQ(mkfifo(module.c_str(), 0600), 0);
+    }
+    Subprocess setup({program, "--setup"}, {{"QT_QPA_PLATFORM", "offscreen"}});
+    const auto r = setup.wait(std::chrono::seconds(10));
+    EXPECT_EQ(r.signal, 0) << "still waiting on the FIFO";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lastLine(r.err), "corvane-mcp: cannot open the setup window: its module could not "
+                               "be loaded (" + module + " is a FIFO, not a regular file)");
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 TEST(SetupStart, NoDisplayIsOneLine) {

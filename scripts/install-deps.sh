@@ -12,7 +12,7 @@ APT_PACKAGES=(
   libx11-dev libxtst-dev libxrandr-dev xvfb
   libxext-dev libxres-dev libx11-xcb-dev openbox x11-utils xterm
   qt6-base-dev
-  libwayland-dev
+  libwayland-dev wayland-protocols librust-wayland-protocols-dev libxkbcommon-dev
   libxcb1-dev
   scrot maim imagemagick xdotool wmctrl
   clang libclang-rt-14-dev
@@ -21,6 +21,8 @@ APT_PACKAGES=(
 )
 # dpkg-dev and file: cpack's dependency computation (dpkg-shlibdeps); desktop-file-utils and
 # groff-base: the package test's lint of the desktop entry and the manual page.
+# wayland-protocols and librust-wayland-protocols-dev: the protocol descriptions the Wayland
+# backend's code is generated from; libxkbcommon-dev: its keymaps and the shared keysym names.
 # sway (with swaymsg), foot, wev and wayland-utils: the Wayland tests' compositor and clients.
 # scrot, maim, imagemagick (import), xdotool and wmctrl: the X11 benchmarks' comparisons only.
 # The machine's Node.js ships its own npm; Debian's npm package conflicts with it.

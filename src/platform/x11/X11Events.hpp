@@ -9,34 +9,11 @@
 
 #include "os/Clock.hpp"
 #include "platform/Events.hpp"
+#include "platform/PointerMotion.hpp"
 #include "platform/x11/X11Clients.hpp"
 #include "platform/x11/X11Keymap.hpp"
 
 namespace corvane::x11 {
-
-// Wheel buttons from pixel deltas: one click per WHEEL_PIXELS, the remainder carried to the
-// next event of the same axis.
-inline constexpr std::int32_t WHEEL_PIXELS = 10;
-
-struct WheelClicks {
-  std::int32_t vertical = 0;    // positive: up (button 4), negative: down (button 5)
-  std::int32_t horizontal = 0;  // positive: right (button 7), negative: left (button 6)
-};
-
-class WheelCarry {
- public:
-  WheelClicks add(std::int32_t wheel1, std::int32_t wheel2);
-
- private:
-  std::int64_t vertical_ = 0;
-  std::int64_t horizontal_ = 0;
-};
-
-// Whether a pointer move is relative: it carries deltas that do not lead from the last place
-// posted to the app (or there was none) to its location. The engine's absolute moves carry the
-// distance from its last one; its relative moves (a mirrored phone's pointer reads only deltas)
-// keep the location on the window's centre.
-bool isRelativeMove(const Event& event, const std::optional<Point>& last);
 
 // The X button of an engine button number: 0 left, 1 right, 2 middle, then back and forward.
 unsigned int xButtonOf(std::uint32_t button);

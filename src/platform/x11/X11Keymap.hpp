@@ -1,6 +1,5 @@
 #pragma once
-// From the engine's key codes (the Mac's virtual key codes) to X keysyms, and from keysyms and
-// characters to the server's key codes.
+// From keysyms and characters to the server's key codes.
 
 #include <X11/Xlib.h>
 
@@ -10,15 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/keysyms/MacKeysyms.hpp"
 #include "platform/x11/X11Connection.hpp"
 
 namespace corvane::x11 {
-
-// The keysym of a Mac virtual key code; none for codes without one here.
-std::optional<KeySym> keysymOfMacKey(std::uint16_t macKeyCode);
-// The keysym that types `codePoint`: Latin-1 keysyms equal the code point, the rest of Unicode
-// has its own keysym range.
-KeySym keysymOfCodePoint(char32_t codePoint);
 
 // A key and whether Shift must be held for it to give the keysym.
 struct KeyStroke {

@@ -1,0 +1,246 @@
+#include "platform/wayland/WaylandKeymap.hpp"
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <utility>
+
+#include "platform/Events.hpp"
+#include "platform/keysyms/MacKeysyms.hpp"
+
+namespace corvane::wayland {
+namespace {
+
+constexpr std::uint32_t FIRST_KEYCODE = 9;  // 8 is evdev's 0, which no key has
+constexpr std::uint32_t LAST_KEYCODE = 255;
+constexpr std::uint32_t EVDEV_OFFSET = 8;
+
+// The engine's key codes are US key positions: with Shift held they type the US shifted
+// character, so those keys carry it on their second level.
+constexpr std::pair<std::uint32_t, std::uint32_t> US_SHIFTED[] = {
+    {XKB_KEY_grave, XKB_KEY_asciitilde},    {XKB_KEY_1, XKB_KEY_exclam},
+    {XKB_KEY_2, XKB_KEY_at},                {XKB_KEY_3, XKB_KEY_numbersign},
+    {XKB_KEY_4, XKB_KEY_dollar},            {XKB_KEY_5, XKB_KEY_percent},
+    {XKB_KEY_6, XKB_KEY_asciicircum},       {XKB_KEY_7, XKB_KEY_ampersand},
+    {XKB_KEY_8, XKB_KEY_asterisk},          {XKB_KEY_9, XKB_KEY_parenleft},
+    {XKB_KEY_0, XKB_KEY_parenright},        {XKB_KEY_minus, XKB_KEY_underscore},
+    {XKB_KEY_equal, XKB_KEY_plus},          {XKB_KEY_bracketleft, XKB_KEY_braceleft},
+    {XKB_KEY_bracketright, XKB_KEY_braceright}, {XKB_KEY_backslash, XKB_KEY_bar},
+    {XKB_KEY_semicolon, XKB_KEY_colon},     {XKB_KEY_apostrophe, XKB_KEY_quotedbl},
+    {XKB_KEY_comma, XKB_KEY_less},          {XKB_KEY_period, XKB_KEY_greater},
+    {XKB_KEY_slash, XKB_KEY_question},
+};
+
+struct ModifierKey {
+  std::uint32_t keysym;
+  const char* modifier;  // the real modifier its modifier_map entry names
+};
+
+constexpr ModifierKey MODIFIER_KEYS[] = {
+    {XKB_KEY_Shift_L, XKB_MOD_NAME_SHIFT}, {XKB_KEY_Shift_R, XKB_MOD_NAME_SHIFT},
+    {XKB_KEY_Caps_Lock, XKB_MOD_NAME_CAPS}, {XKB_KEY_Control_L, XKB_MOD_NAME_CTRL},
+    {XKB_KEY_Control_R, XKB_MOD_NAME_CTRL}, {XKB_KEY_Alt_L, XKB_MOD_NAME_ALT},
+    {XKB_KEY_Alt_R, XKB_MOD_NAME_ALT},     {XKB_KEY_Super_L, XKB_MOD_NAME_LOGO},
+    {XKB_KEY_Super_R, XKB_MOD_NAME_LOGO},
+};
+
+// The engine's flags and the real modifiers they stand for (Option is Alt, Command is Super).
+constexpr std::pair<std::uint64_t, const char*> MODIFIER_FLAGS[] = {
+    {EventFlag::shift, XKB_MOD_NAME_SHIFT}, {EventFlag::control, XKB_MOD_NAME_CTRL},
+    {EventFlag::option, XKB_MOD_NAME_ALT},  {EventFlag::command, XKB_MOD_NAME_LOGO},
+    {EventFlag::capsLock, XKB_MOD_NAME_CAPS},
+};
+
+// Types and compat, inline so that no include reaches for the data files. Caps_Lock locks
+// Lock; the other modifier keys set the modifier of their modifier_map entry. The Alt and Super
+// virtual modifiers are there for clients that look modifiers up by those names.
+constexpr const char* TYPES_AND_COMPAT = R"(xkb_types "corvane" {
+  virtual_modifiers Alt, Super;
+  type "ONE_LEVEL" { modifiers = none; level_name[Level1] = "Any"; };
+  type "TWO_LEVEL" {
+    modifiers = Shift; map[Shift] = Level2;
+    level_name[Level1] = "Base"; level_name[Level2] = "Shift";
+  };
+  type "ALPHABETIC" {
+    modifiers = Shift + Lock; map[Shift] = Level2; map[Lock] = Level2;
+    level_name[Level1] = "Base"; level_name[Level2] = "Caps";
+  };
+};
+xkb_compat "corvane" {
+  virtual_modifiers Alt, Super;
+  interpret Caps_Lock { action = LockMods(modifiers = Lock); };
+  interpret Shift_L { action = SetMods(modifiers = modMapMods, clearLocks); };
+  interpret Shift_R { action = SetMods(modifiers = modMapMods, clearLocks); };
+  interpret Control_L { action = SetMods(modifiers = modMapMods, clearLocks); };
+  interpret Control_R { action = SetMods(modifiers = modMapMods, clearLocks); };
+  interpret Alt_L { virtualModifier = Alt; action = SetMods(modifiers = modMapMods, clearLocks); };
+  interpret Alt_R { virtualModifier = Alt; action = SetMods(modifiers = modMapMods, clearLocks); };
+  interpret Super_L { virtualModifier = Super; action = SetMods(modifiers = modMapMods, clearLocks); };
+  interpret Super_R { virtualModifier = Super; action = SetMods(modifiers = modMapMods, clearLocks); };
+};
+)";
+
+// The name libxkbcommon reads back as `keysym`; empty for a value that is no keysym.
+std::string keysymName(std::uint32_t keysym) {
+  char name[64];
+  if (keysym == XKB_KEY_NoSymbol || xkb_keysym_get_name(keysym, name, sizeof name) < 0) return {};
+  return name;
+}
+
+// Appends libxkbcommon's messages to the string the context's user data points at.
+void collectLog(xkb_context* context, xkb_log_level, const char* format, va_list args) {
+  auto* sink = static_cast<std::string*>(xkb_context_get_user_data(context));
+  if (sink == nullptr) return;
+  char line[512];
+  std::vsnprintf(line, sizeof line, format, args);
+  sink->append(line);
+}
+
+xkb_context* newContext() {
+  // No include paths and no RMLVO from the environment: our text includes nothing.
+  xkb_context* context =
+      xkb_context_new(static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES |
+                                                     XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+  if (context != nullptr) {
+    xkb_context_set_log_fn(context, collectLog);
+    xkb_context_set_log_level(context, XKB_LOG_LEVEL_WARNING);
+  }
+  return context;
+}
+
+// Compiles `text`; its messages go to `problems`. Null when it does not compile.
+xkb_keymap* compile(xkb_context* context, const std::string& text, std::string& problems) {
+  xkb_context_set_user_data(context, &problems);
+  xkb_keymap* keymap = xkb_keymap_new_from_string(context, text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                  XKB_KEYMAP_COMPILE_NO_FLAGS);
+  xkb_context_set_user_data(context, nullptr);
+  if (keymap == nullptr && problems.empty()) problems = "the keymap did not compile";
+  return keymap;
+}
+
+}  // namespace
+
+void WaylandKeymap::ContextFree::operator()(xkb_context* context) const {
+  xkb_context_unref(context);
+}
+
+WaylandKeymap::WaylandKeymap() : context_(newContext()) {
+  for (std::uint16_t code = 0; code < 128; ++code) {
+    const std::optional<std::uint32_t> keysym = keysymOfMacKey(code);
+    if (!keysym || strokeFor(*keysym)) continue;
+    const std::uint32_t upper = xkb_keysym_to_upper(*keysym);
+    const auto* shifted = std::find_if(std::begin(US_SHIFTED), std::end(US_SHIFTED),
+                                       [&](const auto& pair) { return pair.first == *keysym; });
+    if (upper != *keysym) {
+      keys_.push_back({KeyType::alphabetic, *keysym, upper});
+    } else if (shifted != std::end(US_SHIFTED)) {
+      keys_.push_back({KeyType::twoLevel, *keysym, shifted->second});
+    } else {
+      keys_.push_back({KeyType::oneLevel, *keysym, XKB_KEY_NoSymbol});
+    }
+  }
+  startingKeys_ = keys_.size();
+  rebuild();
+}
+
+WaylandKeymap::~WaylandKeymap() = default;
+
+std::optional<KeyStroke> WaylandKeymap::strokeFor(std::uint32_t keysym) const {
+  if (keysym == XKB_KEY_NoSymbol) return std::nullopt;
+  // A key's first level wins over another's second: no Shift to hold.
+  for (const bool shifted : {false, true}) {
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      if ((shifted ? keys_[i].level2 : keys_[i].level1) == keysym) {
+        return KeyStroke{static_cast<std::uint32_t>(FIRST_KEYCODE + i - EVDEV_OFFSET), shifted};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyStroke> WaylandKeymap::add(std::uint32_t keysym) {
+  if (const auto stroke = strokeFor(keysym)) return stroke;
+  if (keysymName(keysym).empty()) {
+    error_ = "not a keysym: " + std::to_string(keysym);
+    return std::nullopt;
+  }
+  const std::vector<Key> before = keys_;
+  // Full: start over from the starting set. The keys typed with the dropped ones have been
+  // delivered by now, since the caller waits for a round trip after each upload.
+  if (keys_.size() == LAST_KEYCODE - FIRST_KEYCODE + 1) keys_.resize(startingKeys_);
+  keys_.push_back({KeyType::oneLevel, keysym, XKB_KEY_NoSymbol});
+  if (!rebuild()) {
+    keys_ = before;  // text_ and the masks are still those of `before`
+    return std::nullopt;
+  }
+  return strokeFor(keysym);
+}
+
+std::uint32_t WaylandKeymap::modifierMask(std::uint64_t engineFlags) const {
+  std::uint32_t mask = 0;
+  for (std::size_t i = 0; i < std::size(MODIFIER_FLAGS); ++i) {
+    if ((engineFlags & MODIFIER_FLAGS[i].first) != 0) mask |= modifierMasks_[i];
+  }
+  return mask;
+}
+
+std::string WaylandKeymap::compileProblems(const std::string& text) {
+  std::unique_ptr<xkb_context, ContextFree> context(newContext());
+  if (!context) return "no xkb context";
+  std::string problems;
+  xkb_keymap_unref(compile(context.get(), text, problems));
+  return problems;
+}
+
+bool WaylandKeymap::rebuild() {
+  std::string text = "xkb_keymap {\nxkb_keycodes \"corvane\" {\n  minimum = 8;\n  maximum = 255;\n";
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    const std::string code = std::to_string(FIRST_KEYCODE + i);
+    text += "  <K" + code + "> = " + code + ";\n";
+  }
+  text += "};\n";
+  text += TYPES_AND_COMPAT;
+  text += "xkb_symbols \"corvane\" {\n";
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    const Key& key = keys_[i];
+    const char* type = key.type == KeyType::alphabetic ? "ALPHABETIC"
+                       : key.type == KeyType::twoLevel ? "TWO_LEVEL"
+                                                       : "ONE_LEVEL";
+    std::string symbols = keysymName(key.level1);
+    if (key.type != KeyType::oneLevel) symbols += ", " + keysymName(key.level2);
+    text += "  key <K" + std::to_string(FIRST_KEYCODE + i) + "> { type = \"" + type +
+            "\", symbols[Group1] = [ " + symbols + " ] };\n";
+  }
+  for (const ModifierKey& modifier : MODIFIER_KEYS) {
+    if (const auto stroke = strokeFor(modifier.keysym)) {
+      text += "  modifier_map " + std::string(modifier.modifier) + " { <K" +
+              std::to_string(stroke->evdevCode + EVDEV_OFFSET) + "> };\n";
+    }
+  }
+  text += "};\n};\n";
+
+  if (!context_) {
+    error_ = "no xkb context";
+    return false;
+  }
+  std::string problems;
+  xkb_keymap* keymap = compile(context_.get(), text, problems);
+  if (keymap == nullptr) {
+    error_ = problems;
+    return false;
+  }
+  for (std::size_t i = 0; i < std::size(MODIFIER_FLAGS); ++i) {
+    const xkb_mod_index_t index = xkb_keymap_mod_get_index(keymap, MODIFIER_FLAGS[i].second);
+    modifierMasks_[i] = index == XKB_MOD_INVALID ? 0 : 1u << index;
+  }
+  xkb_keymap_unref(keymap);
+  text_ = std::move(text);
+  error_.clear();
+  ++generation_;
+  return true;
+}
+
+}  // namespace corvane::wayland

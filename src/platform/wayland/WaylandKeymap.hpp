@@ -1,0 +1,75 @@
+#pragma once
+// The keymap our virtual keyboard uploads: XKB text of our own with one key per keysym we type,
+// so a key event means the same keysym whatever layout the compositor's keyboards use. Types and
+// compat are written inline: it compiles without the xkeyboard-config data files.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct xkb_context;
+
+namespace corvane::wayland {
+
+struct KeyStroke {
+  std::uint32_t evdevCode;  // the keymap's keycode minus 8, as the key request takes it
+  bool shifted;             // Shift must be held: the keysym is the key's second level
+};
+
+class WaylandKeymap {
+ public:
+  // The starting set: a key for each engine key code's keysym (US positions, their shifted
+  // characters on the second level) and the modifier keys.
+  WaylandKeymap();
+  ~WaylandKeymap();
+  WaylandKeymap(const WaylandKeymap&) = delete;
+  WaylandKeymap& operator=(const WaylandKeymap&) = delete;
+
+  // The key that gives `keysym`; none when the keymap lacks it.
+  std::optional<KeyStroke> strokeFor(std::uint32_t keysym) const;
+  // A key for `keysym` (a character outside the keymap), added when missing; the text then
+  // changes and generation() grows, so the caller uploads it again. None, and error() says why,
+  // when `keysym` is no keysym or the text would not compile; the keymap then stays as it was.
+  std::optional<KeyStroke> add(std::uint32_t keysym);
+
+  // The XKB text to upload.
+  const std::string& text() const { return text_; }
+  // Grows whenever text() changes; the starting set is generation 1.
+  std::uint64_t generation() const { return generation_; }
+  // The compiled keymap's modifier mask for the engine's EventFlag bits (shift, control,
+  // option, command, capsLock); other bits count for nothing.
+  std::uint32_t modifierMask(std::uint64_t engineFlags) const;
+  // Why the last compilation failed; empty when text() compiled.
+  const std::string& error() const { return error_; }
+
+  // libxkbcommon's warnings and errors for `text`, compiled without any data files; empty when
+  // it compiles cleanly.
+  static std::string compileProblems(const std::string& text);
+
+ private:
+  enum class KeyType { oneLevel, twoLevel, alphabetic };
+  struct Key {
+    KeyType type;
+    std::uint32_t level1;
+    std::uint32_t level2;  // 0 (NoSymbol) on a one-level key
+  };
+  struct ContextFree {
+    void operator()(xkb_context* context) const;
+  };
+
+  // Rebuilds the text from keys_ and compiles it; false (error_ set) when it does not compile.
+  bool rebuild();
+
+  std::unique_ptr<xkb_context, ContextFree> context_;
+  std::vector<Key> keys_;  // keys_[i] has keycode 9 + i
+  std::size_t startingKeys_ = 0;
+  std::string text_;
+  std::uint64_t generation_ = 0;
+  std::string error_;
+  std::array<std::uint32_t, 5> modifierMasks_{};  // in the order of MODIFIER_FLAGS
+};
+
+}  // namespace corvane::wayland

@@ -10,11 +10,12 @@
 
 #include "platform/Events.hpp"
 #include "platform/keysyms/MacKeysyms.hpp"
+#include "platform/wayland/UsKeyPositions.hpp"
 
 namespace corvane::wayland {
 namespace {
 
-constexpr std::uint32_t FIRST_KEYCODE = 9;  // 8 is evdev's 0, which no key has
+constexpr std::uint32_t FIRST_KEYCODE = 9;  // 8 is evdev's 0, KEY_RESERVED
 constexpr std::uint32_t LAST_KEYCODE = 255;
 constexpr std::uint32_t EVDEV_OFFSET = 8;
 
@@ -76,10 +77,18 @@ xkb_compat "corvane" {
   interpret Shift_R { action = SetMods(modifiers = modMapMods, clearLocks); };
   interpret Control_L { action = SetMods(modifiers = modMapMods, clearLocks); };
   interpret Control_R { action = SetMods(modifiers = modMapMods, clearLocks); };
-  interpret Alt_L { virtualModifier = Alt; action = SetMods(modifiers = modMapMods, clearLocks); };
-  interpret Alt_R { virtualModifier = Alt; action = SetMods(modifiers = modMapMods, clearLocks); };
-  interpret Super_L { virtualModifier = Super; action = SetMods(modifiers = modMapMods, clearLocks); };
-  interpret Super_R { virtualModifier = Super; action = SetMods(modifiers = modMapMods, clearLocks); };
+  interpret Alt_L {
+    virtualModifier = Alt; action = SetMods(modifiers = modMapMods, clearLocks);
+  };
+  interpret Alt_R {
+    virtualModifier = Alt; action = SetMods(modifiers = modMapMods, clearLocks);
+  };
+  interpret Super_L {
+    virtualModifier = Super; action = SetMods(modifiers = modMapMods, clearLocks);
+  };
+  interpret Super_R {
+    virtualModifier = Super; action = SetMods(modifiers = modMapMods, clearLocks);
+  };
 };
 )";
 
@@ -128,22 +137,33 @@ void WaylandKeymap::ContextFree::operator()(xkb_context* context) const {
 }
 
 WaylandKeymap::WaylandKeymap() : context_(newContext()) {
-  for (std::uint16_t code = 0; code < 128; ++code) {
-    const std::optional<std::uint32_t> keysym = keysymOfMacKey(code);
-    if (!keysym || strokeFor(*keysym)) continue;
-    const std::uint32_t upper = xkb_keysym_to_upper(*keysym);
-    const auto* shifted = std::find_if(std::begin(US_SHIFTED), std::end(US_SHIFTED),
-                                       [&](const auto& pair) { return pair.first == *keysym; });
-    if (upper != *keysym) {
-      keys_.push_back({KeyType::alphabetic, *keysym, upper});
-    } else if (shifted != std::end(US_SHIFTED)) {
-      keys_.push_back({KeyType::twoLevel, *keysym, shifted->second});
-    } else {
-      keys_.push_back({KeyType::oneLevel, *keysym, XKB_KEY_NoSymbol});
+  // Keys with a US position first, so that the others' free codes cannot take one of those.
+  for (const bool positioned : {true, false}) {
+    for (std::uint16_t code = 0; code < 128; ++code) {
+      const std::optional<std::uint32_t> keysym = keysymOfMacKey(code);
+      if (!keysym || strokeFor(*keysym)) continue;
+      const std::optional<std::uint32_t> evdevCode = usEvdevCodeOf(*keysym);
+      if (evdevCode.has_value() != positioned) continue;
+      const std::optional<std::uint32_t> keycode =
+          evdevCode ? std::optional(*evdevCode + EVDEV_OFFSET) : freeKeycode();
+      if (keycode) addStartingKey(*keycode, *keysym);
     }
   }
   startingKeys_ = keys_.size();
   rebuild();
+}
+
+void WaylandKeymap::addStartingKey(std::uint32_t keycode, std::uint32_t keysym) {
+  const std::uint32_t upper = xkb_keysym_to_upper(keysym);
+  const auto* shifted = std::find_if(std::begin(US_SHIFTED), std::end(US_SHIFTED),
+                                     [&](const auto& pair) { return pair.first == keysym; });
+  if (upper != keysym) {
+    keys_.push_back({keycode, KeyType::alphabetic, keysym, upper});
+  } else if (shifted != std::end(US_SHIFTED)) {
+    keys_.push_back({keycode, KeyType::twoLevel, keysym, shifted->second});
+  } else {
+    keys_.push_back({keycode, KeyType::oneLevel, keysym, XKB_KEY_NoSymbol});
+  }
 }
 
 WaylandKeymap::~WaylandKeymap() = default;
@@ -152,9 +172,9 @@ std::optional<KeyStroke> WaylandKeymap::strokeFor(std::uint32_t keysym) const {
   if (keysym == XKB_KEY_NoSymbol) return std::nullopt;
   // A key's first level wins over another's second: no Shift to hold.
   for (const bool shifted : {false, true}) {
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-      if ((shifted ? keys_[i].level2 : keys_[i].level1) == keysym) {
-        return KeyStroke{static_cast<std::uint32_t>(FIRST_KEYCODE + i - EVDEV_OFFSET), shifted};
+    for (const Key& key : keys_) {
+      if ((shifted ? key.level2 : key.level1) == keysym) {
+        return KeyStroke{key.keycode - EVDEV_OFFSET, shifted};
       }
     }
   }
@@ -170,13 +190,27 @@ std::optional<KeyStroke> WaylandKeymap::add(std::uint32_t keysym) {
   const std::vector<Key> before = keys_;
   // Full: start over from the starting set. The keys typed with the dropped ones have been
   // delivered by now, since the caller waits for a round trip after each upload.
-  if (keys_.size() == LAST_KEYCODE - FIRST_KEYCODE + 1) keys_.resize(startingKeys_);
-  keys_.push_back({KeyType::oneLevel, keysym, XKB_KEY_NoSymbol});
+  if (!freeKeycode()) keys_.resize(startingKeys_);
+  const std::optional<std::uint32_t> keycode = freeKeycode();
+  if (!keycode) {
+    error_ = "no free keycode";  // only if the starting set took them all
+    return std::nullopt;
+  }
+  keys_.push_back({*keycode, KeyType::oneLevel, keysym, XKB_KEY_NoSymbol});
   if (!rebuild()) {
     keys_ = before;  // text_ and the masks are still those of `before`
     return std::nullopt;
   }
   return strokeFor(keysym);
+}
+
+std::optional<std::uint32_t> WaylandKeymap::freeKeycode() const {
+  for (std::uint32_t keycode = FIRST_KEYCODE; keycode <= LAST_KEYCODE; ++keycode) {
+    const bool taken = std::any_of(keys_.begin(), keys_.end(),
+                                   [&](const Key& key) { return key.keycode == keycode; });
+    if (!taken) return keycode;
+  }
+  return std::nullopt;
 }
 
 std::uint32_t WaylandKeymap::modifierMask(std::uint64_t engineFlags) const {
@@ -197,21 +231,20 @@ std::string WaylandKeymap::compileProblems(const std::string& text) {
 
 bool WaylandKeymap::rebuild() {
   std::string text = "xkb_keymap {\nxkb_keycodes \"corvane\" {\n  minimum = 8;\n  maximum = 255;\n";
-  for (std::size_t i = 0; i < keys_.size(); ++i) {
-    const std::string code = std::to_string(FIRST_KEYCODE + i);
+  for (const Key& key : keys_) {
+    const std::string code = std::to_string(key.keycode);
     text += "  <K" + code + "> = " + code + ";\n";
   }
   text += "};\n";
   text += TYPES_AND_COMPAT;
   text += "xkb_symbols \"corvane\" {\n";
-  for (std::size_t i = 0; i < keys_.size(); ++i) {
-    const Key& key = keys_[i];
+  for (const Key& key : keys_) {
     const char* type = key.type == KeyType::alphabetic ? "ALPHABETIC"
                        : key.type == KeyType::twoLevel ? "TWO_LEVEL"
                                                        : "ONE_LEVEL";
     std::string symbols = keysymName(key.level1);
     if (key.type != KeyType::oneLevel) symbols += ", " + keysymName(key.level2);
-    text += "  key <K" + std::to_string(FIRST_KEYCODE + i) + "> { type = \"" + type +
+    text += "  key <K" + std::to_string(key.keycode) + "> { type = \"" + type +
             "\", symbols[Group1] = [ " + symbols + " ] };\n";
   }
   for (const ModifierKey& modifier : MODIFIER_KEYS) {

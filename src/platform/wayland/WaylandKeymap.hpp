@@ -1,7 +1,8 @@
 #pragma once
 // The keymap our virtual keyboard uploads: XKB text of our own with one key per keysym we type,
-// so a key event means the same keysym whatever layout the compositor's keyboards use. Types and
-// compat are written inline: it compiles without the xkeyboard-config data files.
+// so a key event means the same keysym whatever layout the compositor's keyboards use. The
+// engine's keys sit where a US keyboard has them; characters beyond them get keys on free codes.
+// Types and compat are written inline: it compiles without the xkeyboard-config data files.
 
 #include <array>
 #include <cstdint>
@@ -52,6 +53,7 @@ class WaylandKeymap {
  private:
   enum class KeyType { oneLevel, twoLevel, alphabetic };
   struct Key {
+    std::uint32_t keycode;  // the keymap's: evdev code + 8
     KeyType type;
     std::uint32_t level1;
     std::uint32_t level2;  // 0 (NoSymbol) on a one-level key
@@ -60,11 +62,16 @@ class WaylandKeymap {
     void operator()(xkb_context* context) const;
   };
 
+  // A starting key: letters get their capital, US keys their shifted character.
+  void addStartingKey(std::uint32_t keycode, std::uint32_t keysym);
   // Rebuilds the text from keys_ and compiles it; false (error_ set) when it does not compile.
   bool rebuild();
 
   std::unique_ptr<xkb_context, ContextFree> context_;
-  std::vector<Key> keys_;  // keys_[i] has keycode 9 + i
+  // The lowest keycode no key has; none when all are taken.
+  std::optional<std::uint32_t> freeKeycode() const;
+
+  std::vector<Key> keys_;
   std::size_t startingKeys_ = 0;
   std::string text_;
   std::uint64_t generation_ = 0;

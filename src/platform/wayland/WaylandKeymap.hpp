@@ -67,16 +67,16 @@ class WaylandKeymap {
   // Rebuilds the text from keys_ and compiles it; false (error_ set) when it does not compile.
   bool rebuild();
 
-  std::unique_ptr<xkb_context, ContextFree> context_;
   // The lowest keycode no key has; none when all are taken.
   std::optional<std::uint32_t> freeKeycode() const;
 
+  std::unique_ptr<xkb_context, ContextFree> context_;
   std::vector<Key> keys_;
   std::size_t startingKeys_ = 0;
   std::string text_;
   std::uint64_t generation_ = 0;
   std::string error_;
-  std::array<std::uint32_t, 5> modifierMasks_{};  // in the order of MODIFIER_FLAGS
+  std::array<std::uint32_t, 5> modifierMasks_{};  // shift, control, option, command, capsLock
 };
 
 }  // namespace corvane::wayland

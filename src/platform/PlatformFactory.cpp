@@ -39,10 +39,10 @@ std::unique_ptr<Platform> makeSimulatedDesktop(const Environment& env, const std
 #if defined(CORVANE_HAS_MACOS)
 constexpr std::array<DesktopBackend, 1> DESKTOP_BACKENDS{{{"macos", macos::connect}}};
 #elif defined(CORVANE_HAS_X11) && defined(CORVANE_HAS_WAYLAND)
-// Wayland comes after X11 until it drives windows: for now it only says what the compositor
-// offers.
+// Wayland first: in a Wayland session with XWayland both answer, and only Wayland reaches the
+// native windows as well as the X11 ones.
 constexpr std::array<DesktopBackend, 2> DESKTOP_BACKENDS{
-    {{"x11", x11::connect}, {"wayland", wayland::connect}}};
+    {{"wayland", wayland::connect}, {"x11", x11::connect}}};
 #elif defined(CORVANE_HAS_X11)
 constexpr std::array<DesktopBackend, 1> DESKTOP_BACKENDS{{{"x11", x11::connect}}};
 #else

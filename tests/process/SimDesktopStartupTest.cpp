@@ -112,8 +112,8 @@ TEST_F(SimStartup, WithoutAChoiceTheServerRunsWithNoDesktop) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
 #if defined(CORVANE_HAS_X11) && defined(CORVANE_HAS_WAYLAND)
-  const std::string why = "no backend for a real desktop could start (x11: DISPLAY is not set; "
-                          "wayland: WAYLAND_DISPLAY is not set)";
+  const std::string why = "no backend for a real desktop could start (wayland: WAYLAND_DISPLAY is "
+                          "not set; x11: DISPLAY is not set)";
 #elif defined(CORVANE_HAS_X11)
   const std::string why = "no backend for a real desktop could start (x11: DISPLAY is not set)";
 #else

@@ -21,6 +21,10 @@
 #include "XvfbSession.hpp"
 #include "platform/x11/X11Backend.hpp"
 #endif
+#ifdef CORVANE_HAS_WAYLAND
+#include "SwaySession.hpp"
+#include "platform/wayland/WaylandBackend.hpp"
+#endif
 #ifdef CORVANE_HAS_MACOS
 #include "MacSession.hpp"
 #include "platform/macos/MacBackend.hpp"
@@ -102,6 +106,68 @@ ContractDesktop x11Desktop() {
 
 #endif
 
+#ifdef CORVANE_HAS_WAYLAND
+// A private headless sway: the contract app is a foot server with two windows (footclient
+// opens them in the server's process), floating where sway's rules put them, and another foot
+// in front of it. Without sway the cases skip.
+ContractDesktop waylandDesktop() {
+  auto sway = std::make_shared<testing::SwaySession>();
+  ContractDesktop d;
+  d.session = sway;
+  d.problem = sway->problem();
+  d.notInstalled = !sway->installed();
+  if (!sway->available()) return d;
+  d.problem = "the test clients did not appear";
+  for (const char* rule :
+       {"for_window [title=\"Contract Window\"] floating enable, move position 200 150, resize set 400 300",
+        "for_window [title=\"Second Window\"] floating enable, move position 640 150, resize set 200 100",
+        "for_window [title=\"In Front\"] floating enable, move position 0 0, resize set 300 200"}) {
+    if (!sway->swaymsg({rule})) return d;
+  }
+  const std::map<std::string, std::string> env{{"LANG", "C.UTF-8"}};
+  const std::string log = sway->home() + "/foot.log";
+  const pid_t app = sway->spawn({"foot", "--server"}, env, log);
+  const auto shown = [&](const std::string& title) {
+    const auto tree = sway->swaymsg({"-r", "-t", "get_tree"});
+    return tree && tree->find("\"" + title + "\"") != std::string::npos;
+  };
+  const auto open = [&](const std::string& title, bool client) {
+    std::vector<std::string> argv{client ? "footclient" : "foot", "--app-id",
+                                  client ? "contract-app" : "front-app", "--title", title, "cat"};
+    // The server's socket appears a moment after it starts; footclient fails until then.
+    return testing::eventually(10, [&] {
+      if (shown(title)) return true;
+      if (client) sway->spawn(argv, env, log);
+      return testing::eventually(1, [&] { return shown(title); });
+    });
+  };
+  if (!open("Contract Window", true) || !open("Second Window", true)) return d;
+  sway->spawn({"foot", "--app-id", "front-app", "--title", "In Front", "cat"}, env, log);
+  if (!testing::eventually(10, [&] { return shown("In Front"); })) return d;
+  Environment platformEnv{{"XDG_RUNTIME_DIR", sway->runtimeDir()},
+                          {"WAYLAND_DISPLAY", sway->waylandDisplay()},
+                          {"SWAYSOCK", sway->swaySock()}};
+  Connection connection = wayland::connect(platformEnv);
+  if (!connection.platform) {
+    d.problem = connection.reason;
+    return d;
+  }
+  Platform& platform = *connection.platform;
+  const Element appElement = platform.accessibility().applicationElement(app);
+  testing::eventually(10, [&] {
+    return axAs<bool>(platform.accessibility().attribute(appElement, "AXFrontmost")) == false &&
+           platform.windowServer().windowList().size() >= 3;
+  });
+  d.platform = std::move(connection.platform);
+  d.appPid = app;
+  d.appName = "contract-app";
+  d.windowTitle = "Contract Window";
+  d.windowFrame = {200, 150, 400, 300};
+  d.nobody = 0x7ffffff0;
+  return d;
+}
+#endif
+
 #ifdef CORVANE_HAS_MACOS
 // The user's own desktop: two client apps of ours, the contract app first and one in front of
 // it. Accessibility must be granted to whatever runs the tests (the terminal); without it the
@@ -156,6 +222,9 @@ const Backend BACKENDS[] = {
     {"sim", simulatedDesktop},
 #ifdef CORVANE_HAS_X11
     {"x11", x11Desktop},
+#endif
+#ifdef CORVANE_HAS_WAYLAND
+    {"wayland", waylandDesktop},
 #endif
 #ifdef CORVANE_HAS_MACOS
     {"macos", macDesktop},

@@ -32,8 +32,8 @@ const std::string HOW_TO_CHOOSE =
 // What this build says when no real desktop is reachable (no DISPLAY in these environments).
 #if defined(CORVANE_HAS_X11) && defined(CORVANE_HAS_WAYLAND)
 const std::string NO_BACKEND =
-    "no backend for a real desktop could start (x11: DISPLAY is not set; wayland: "
-    "WAYLAND_DISPLAY is not set)";
+    "no backend for a real desktop could start (wayland: WAYLAND_DISPLAY is not set; x11: "
+    "DISPLAY is not set)";
 const std::vector<std::string> NOT_BUILT = {"macos"};
 #elif defined(CORVANE_HAS_X11)
 const std::string NO_BACKEND = "no backend for a real desktop could start (x11: DISPLAY is not set)";

@@ -59,11 +59,11 @@ TEST(WaylandConnect, AMissingProtocolIsNamed) {
   }
 }
 
-TEST(WaylandConnect, ACompositorWithEveryProtocolIsNotYetDriven) {
+// A compositor that names every protocol but implements none of them.
+TEST(WaylandConnect, ACompositorThatRefusesTheRequestsIsNamed) {
   const FakeCompositor compositor(requiredBut({}));
-  EXPECT_EQ(reasonFor(compositor), "the compositor at WAYLAND_DISPLAY=wayland-test offers every "
-                                   "protocol needed, but this build's Wayland backend cannot "
-                                   "drive windows yet");
+  EXPECT_EQ(reasonFor(compositor), "the compositor at WAYLAND_DISPLAY=wayland-test refused the "
+                                   "backend's requests (a protocol error)");
 }
 
 TEST(WaylandConnect, WhereThereIsNoCompositorOrItIsSilent) {
@@ -80,7 +80,7 @@ TEST(WaylandConnect, WhereThereIsNoCompositorOrItIsSilent) {
                     "(/nonexistent/wayland-9: No such file or directory)");
 }
 
-// A real wlroots compositor offers every protocol by the names the probe asks for; one that
+// A real wlroots compositor offers every protocol the backend binds; one that
 // stopped answering costs a bounded wait, one that is gone is named as such.
 TEST(WaylandConnect, HeadlessSwayOffersEverythingAndItsEndIsNamed) {
   SwaySession sway;
@@ -89,9 +89,10 @@ TEST(WaylandConnect, HeadlessSwayOffersEverythingAndItsEndIsNamed) {
   const Environment env{{"XDG_RUNTIME_DIR", sway.runtimeDir()},
                         {"WAYLAND_DISPLAY", sway.waylandDisplay()}};
   const std::string at = "the compositor at WAYLAND_DISPLAY=" + sway.waylandDisplay();
-  EXPECT_EQ(wayland::connect(env, 5).reason,
-            at + " offers every protocol needed, but this build's Wayland backend cannot drive "
-                 "windows yet");
+  {
+    const Connection connected = wayland::connect(env, 5);
+    EXPECT_TRUE(connected.platform) << connected.reason;
+  }
   kill(sway.compositorPid(), SIGSTOP);
   EXPECT_EQ(wayland::connect(env, 0.3).reason, at + " does not answer");
   kill(sway.compositorPid(), SIGCONT);

@@ -23,7 +23,7 @@ TEST(X11Pixels, BgrxRowsBecomeRgbWithThePaddingSkipped) {
   const std::uint8_t bgrx[] = {1, 2, 3, 0, 4, 5, 6, 0, 9, 9, 9, 9,
                                7, 8, 9, 0, 10, 11, 12, 0, 9, 9, 9, 9};
   const std::vector<std::uint8_t> expected{3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10};
-  EXPECT_EQ(x11::bgrxToRgb(bgrx, 2, 2, 12), expected);
+  EXPECT_EQ(bgrxToRgb(bgrx, 2, 2, 12), expected);
 }
 
 class X11CaptureTest : public ::testing::Test {
@@ -47,7 +47,7 @@ class X11CaptureTest : public ::testing::Test {
 TEST_F(X11CaptureTest, ARectangleIsClippedToTheScreenAndOneOffItFails) {
   const std::string path = scratch / "shot.png";
   const CaptureResult clipped = capture().captureRect({1270.5, 1000, 50, 50}, path, {});
-  ASSERT_EQ(clipped.status, x11::CaptureStatus::ok);
+  ASSERT_EQ(clipped.status, CaptureStatus::ok);
   EXPECT_EQ(clipped.shown, (Rect{1270, 1000, 10, 24}));
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
@@ -58,7 +58,7 @@ TEST_F(X11CaptureTest, ARectangleIsClippedToTheScreenAndOneOffItFails) {
   EXPECT_EQ(image->height, 24u);
   for (const Rect& off : {Rect{2000, 0, 50, 50}, Rect{0, 0, std::nan(""), 50}}) {
     const CaptureResult result = capture().captureRect(off, path, {});
-    EXPECT_EQ(result.status, x11::CaptureStatus::offScreen);
+    EXPECT_EQ(result.status, CaptureStatus::offScreen);
     EXPECT_EQ(result.failure, CaptureFailure::offScreen);
   }
 }
@@ -72,7 +72,7 @@ TEST_F(X11CaptureTest, NeverWritesThroughALinkOrIntoAFifo) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   for (const fs::path& path : {link, fifo}) {
     SCOPED_TRACE(path.string());
-    EXPECT_EQ(capture().captureRect({0, 0, 20, 20}, path, {}).status, x11::CaptureStatus::writeFailed);
+    EXPECT_EQ(capture().captureRect({0, 0, 20, 20}, path, {}).status, CaptureStatus::writeFailed);
   }
   std::ifstream in(victim);
   std::string kept;
@@ -82,7 +82,7 @@ TEST_F(X11CaptureTest, NeverWritesThroughALinkOrIntoAFifo) {
 
 TEST_F(X11CaptureTest, ALostServerIsAStatusNotACrash) {
   desktop.killServer();
-  EXPECT_EQ(capture().captureRect({0, 0, 20, 20}, scratch / "shot.png", {}).status, x11::CaptureStatus::noServer);
+  EXPECT_EQ(capture().captureRect({0, 0, 20, 20}, scratch / "shot.png", {}).status, CaptureStatus::noServer);
   EXPECT_TRUE(connection.platform->missingDesktop().has_value());
   EXPECT_TRUE(connection.platform->windowServer().windowList().empty());
 }

@@ -8,10 +8,15 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 namespace corvane::wayland {
 namespace {
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // A socket connected to `path`, or -1 with errno set.
 int connectSocket(const std::string& path) {
@@ -61,7 +66,7 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(const std::string& na
     return nullptr;
   }
   std::unique_ptr<WaylandConnection> connection(new WaylandConnection(display, name, callTimeout));
-  static const wl_registry_listener listener{&WaylandConnection::announced,
+  static const wl_registry_listener listener{&WaylandConnection::onGlobal,
                                              [](void*, wl_registry*, uint32_t) {}};
   connection->registry_ = wl_display_get_registry(display);
   wl_registry_add_listener(connection->registry_, &listener, connection.get());
@@ -80,10 +85,59 @@ WaylandConnection::~WaylandConnection() {
   wl_display_disconnect(display_);  // also closes the socket
 }
 
-void WaylandConnection::announced(void* self, wl_registry*, unsigned int, const char* interface,
-                                  unsigned int) {
-  static_cast<WaylandConnection*>(self)->globals_.insert(interface);
+void WaylandConnection::onGlobal(void* self, wl_registry*, unsigned int id, const char* interface,
+                                 unsigned int version) {
+  auto* connection = static_cast<WaylandConnection*>(self);
+  connection->globals_.insert(interface);
+  connection->announced_.push_back({id, interface, version});
 }
+
+void* WaylandConnection::bind(std::uint32_t name, const wl_interface* interface,
+                              std::uint32_t version) {
+  return wl_registry_bind(registry_, name, interface, version);
+}
+
+double WaylandConnection::deadline() const { return steadySeconds() + callTimeout_; }
+
+bool WaylandConnection::flush() {
+  if (broken_) return false;
+  // A full socket buffer (EAGAIN) keeps the rest for the next flush; anything else is a loss.
+  if (wl_display_flush(display_) < 0 && errno != EAGAIN) broken_ = true;
+  return !broken_;
+}
+
+bool WaylandConnection::readOnce(double deadline, bool mustCome) {
+  // The read protocol of libwayland: events already queued are dispatched first, then the
+  // socket is read only after poll says there is something, so a silent compositor costs a
+  // bounded wait and never a blocked read.
+  while (!broken_ && wl_display_prepare_read(display_) != 0) {
+    if (wl_display_dispatch_pending(display_) < 0) broken_ = true;
+  }
+  if (broken_) return false;
+  if (!flush()) {
+    wl_display_cancel_read(display_);
+    return false;
+  }
+  int polled = 0;
+  do {
+    const double left = deadline - steadySeconds();
+    pollfd ready{wl_display_get_fd(display_), POLLIN, 0};
+    polled = poll(&ready, 1, left > 0 ? static_cast<int>(std::ceil(left * 1000)) : 0);
+  } while (polled < 0 && errno == EINTR);
+  if (polled <= 0) {
+    wl_display_cancel_read(display_);
+    if (polled < 0 || mustCome) broken_ = true;
+    return !broken_;
+  }
+  if (wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0) {
+    broken_ = true;
+  }
+  return !broken_;
+}
+
+bool WaylandConnection::refused() const { return wl_display_get_error(display_) == EPROTO; }
+
+bool WaylandConnection::pump() { return readOnce(0, false); }
 
 bool WaylandConnection::roundTrip() {
   if (broken_) return false;
@@ -92,37 +146,9 @@ bool WaylandConnection::roundTrip() {
       [](void* flag, wl_callback*, uint32_t) { *static_cast<bool*>(flag) = true; }};
   wl_callback* callback = wl_display_sync(display_);
   wl_callback_add_listener(callback, &listener, &done);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(callTimeout_);
-  const int fd = wl_display_get_fd(display_);
-  while (!done && !broken_) {
-    // The read protocol of libwayland: events already queued are dispatched first, then the
-    // socket is read only after poll says there is something, so a silent compositor costs a
-    // bounded wait and never a blocked read.
-    if (wl_display_prepare_read(display_) != 0) {
-      if (wl_display_dispatch_pending(display_) < 0) broken_ = true;
-      continue;
-    }
-    if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
-      wl_display_cancel_read(display_);
-      broken_ = true;
-      break;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd ready{fd, POLLIN, 0};
-    const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
-    if (polled <= 0) {
-      wl_display_cancel_read(display_);
-      if (polled < 0 && errno == EINTR) continue;
-      broken_ = true;  // silent past the time-out, or the poll failed
-      break;
-    }
-    if (wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0) {
-      broken_ = true;
-    }
-  }
+  const bool answered = waitUntil([&] { return done; });
   wl_callback_destroy(callback);
-  return done && !broken_;
+  return answered;
 }
 
 }  // namespace corvane::wayland

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/x11/X11Batch.hpp"
+#include "os/linux/ProcFs.hpp"
 #include "platform/x11/X11WindowServer.hpp"
 
 namespace corvane::x11 {
@@ -64,7 +65,7 @@ std::optional<AXValue> X11Accessibility::attribute(const Element& element, std::
 
 std::optional<AXValue> X11Accessibility::appAttribute(Pid pid, std::string_view name) {
   const std::vector<Window> windows = windowsOfPid(clients_, pid, true);
-  if (windows.empty() && !processRuns(pid)) return std::nullopt;
+  if (windows.empty() && !os::processRuns(pid)) return std::nullopt;
   if (name == "AXWindows") {
     ElementList list;
     for (const Window w : windows) list.emplace_back(std::make_shared<X11Element>(pid, w));

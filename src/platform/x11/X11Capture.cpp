@@ -11,21 +11,6 @@
 
 namespace corvane::x11 {
 
-std::vector<std::uint8_t> bgrxToRgb(const std::uint8_t* pixels, std::uint32_t width,
-                                     std::uint32_t height, std::size_t stride) {
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
-  std::uint8_t* out = rgb.data();
-  for (std::uint32_t row = 0; row < height; ++row) {
-    const std::uint8_t* in = pixels + row * stride;
-    for (std::uint32_t col = 0; col < width; ++col, in += 4, out += 3) {
-      out[0] = in[2];
-      out[1] = in[1];
-      out[2] = in[0];
-    }
-  }
-  return rgb;
-}
-
 X11Capture::~X11Capture() { releaseShared(); }
 
 std::string X11Capture::temporaryDirectory() { return os::temporaryDirectory(); }

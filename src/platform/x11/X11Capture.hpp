@@ -13,25 +13,11 @@
 #include <vector>
 
 #include "platform/Capture.hpp"
+#include "platform/CaptureStatus.hpp"
+#include "platform/PixelRows.hpp"
 #include "platform/x11/X11Connection.hpp"
 
 namespace corvane::x11 {
-
-// Exit statuses of a capture, in the role of the capture command's.
-namespace CaptureStatus {
-inline constexpr int ok = 0;
-inline constexpr int noServer = 2;     // the connection is lost
-inline constexpr int offScreen = 3;    // nothing of the rectangle is on the screen
-inline constexpr int grabFailed = 4;   // the server gave no image
-inline constexpr int encodeFailed = 5;
-inline constexpr int writeFailed = 6;
-}  // namespace CaptureStatus
-
-// The pixels of an image in the server's 32-bit little-endian layout (B, G, R, X per pixel, rows
-// `stride` bytes apart) as RGB rows: a screen is opaque, and three bytes a pixel are a quarter
-// less to encode.
-std::vector<std::uint8_t> bgrxToRgb(const std::uint8_t* pixels, std::uint32_t width,
-                                     std::uint32_t height, std::size_t stride);
 
 class X11Capture final : public Capture {
  public:

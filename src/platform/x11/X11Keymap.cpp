@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/x11/X11Batch.hpp"
+#include "os/linux/ProcFs.hpp"
 #include "platform/x11/X11WindowServer.hpp"
 
 namespace corvane::x11 {
@@ -189,7 +190,7 @@ void X11Keymap::giveBackAbandoned() {
   const auto self = static_cast<unsigned long>(getpid());
   const auto alive = [&](unsigned long pid) {
     if (pid == self || pid == 0 || pid > 0x7fffffff) return false;
-    return connected ? connected->contains(static_cast<Pid>(pid)) : processRuns(static_cast<Pid>(pid));
+    return connected ? connected->contains(static_cast<Pid>(pid)) : os::processRuns(static_cast<Pid>(pid));
   };
   std::vector<Lend> kept;
   std::set<unsigned long> keptCodes;

@@ -1,11 +1,5 @@
 #include "platform/x11/X11Platform.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "os/ExecutablePath.hpp"
-#include "os/SystemProcess.hpp"
 #include "platform/x11/X11Backend.hpp"
 #include "text/Unicode.hpp"
 
@@ -72,17 +66,6 @@ std::optional<DesktopFacts> X11Platform::desktopFacts() {
       {"RANDR", x.hasRandr, false, "Every monitor is taken as one screen.", enable("RANDR")},
   };
   return facts;
-}
-
-Pid X11Platform::ownPid() { return getpid(); }
-
-std::optional<std::string> X11Platform::pidPath(Pid pid) { return os::pidPath(pid); }
-
-std::string X11Platform::executablePath() { return corvane::executablePath(); }
-
-SpawnResult X11Platform::spawnDisclaimed(const std::string&, const std::vector<std::string>&,
-                                         const std::vector<std::string>&) {
-  return {.pid = -1, .error = ENOSYS};
 }
 
 Connection connect(const Environment& env) { return connect(env, X_CALL_TIMEOUT); }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "os/linux/LinuxProcessIdentity.hpp"
 #include "platform/Platform.hpp"
 #include "os/SystemClock.hpp"
 #include "platform/x11/X11Accessibility.hpp"
@@ -14,7 +15,7 @@
 
 namespace corvane::x11 {
 
-class X11Platform final : public Platform, ProcessIdentity, Desktop {
+class X11Platform final : public Platform, os::LinuxProcessIdentity, Desktop {
  public:
   explicit X11Platform(std::unique_ptr<X11Connection> connection);
 
@@ -31,15 +32,6 @@ class X11Platform final : public Platform, ProcessIdentity, Desktop {
   std::optional<DesktopFacts> desktopFacts() override;
 
  private:
-  Pid ownPid() override;
-  // Linux has no responsible process: each process answers for itself.
-  std::optional<Pid> responsiblePid(Pid pid) override { return pid; }
-  std::optional<std::string> pidPath(Pid pid) override;
-  std::string executablePath() override;
-  std::optional<std::string> mainBundleId() override { return std::nullopt; }
-  bool canDisclaim() override { return false; }
-  SpawnResult spawnDisclaimed(const std::string&, const std::vector<std::string>&,
-                              const std::vector<std::string>&) override;
   bool setPasteboardText(const std::string&) override { return false; }
   bool openURL(const std::string&) override { return false; }
 

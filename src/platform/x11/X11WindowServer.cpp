@@ -1,29 +1,10 @@
 #include "platform/x11/X11WindowServer.hpp"
 
 #include <X11/extensions/Xrandr.h>
-#include <signal.h>
 
-#include <cerrno>
-#include <fstream>
+#include "os/linux/ProcFs.hpp"
 
 namespace corvane::x11 {
-namespace {
-
-std::optional<std::string> processName(Pid pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  if (!in || !std::getline(in, name) || name.empty()) return std::nullopt;
-  return name;
-}
-
-}  // namespace
-
-bool processRuns(Pid pid) {
-  if (pid <= 0) return false;
-  // EPERM: it runs, it is just not ours to signal.
-  return kill(pid, 0) == 0 || errno == EPERM;
-}
-
 std::vector<Window> windowsOfPid(X11Clients& clients, Pid pid, bool ordinaryOnly) {
   std::vector<Window> windows;
   for (const ClientWindow& c : clients.clients()) {
@@ -46,7 +27,7 @@ std::vector<WindowInfo> X11WindowServer::windowList() {
 
 std::optional<RunningApp> X11WindowServer::runningApp(Pid pid) {
   X11Connection::CallGuard guard(clients_.connection());
-  if (!processRuns(pid)) return std::nullopt;
+  if (!os::processRuns(pid)) return std::nullopt;
   RunningApp app;
   app.pid = pid;
   app.policy = ActivationPolicy::accessory;
@@ -59,7 +40,7 @@ std::optional<RunningApp> X11WindowServer::runningApp(Pid pid) {
     app.bundleId = c.applicationId ? *c.applicationId
                                    : c.windowClass->instance + "." + c.windowClass->className;
   }
-  if (!app.name) app.name = processName(pid);
+  if (!app.name) app.name = os::processName(pid);
   return app;
 }
 

@@ -20,7 +20,5 @@ class X11WindowServer final : public WindowServer {
 
 // The clients of `pid`, front to back; with `ordinaryOnly`, only those on layer 0.
 std::vector<Window> windowsOfPid(X11Clients& clients, Pid pid, bool ordinaryOnly);
-// Whether a process with this pid runs (it may have no window).
-bool processRuns(Pid pid);
 
 }  // namespace corvane::x11

@@ -1,0 +1,17 @@
+#pragma once
+// What Linux tells about a process by its pid, for the desktop backends that learn pids from the
+// display server.
+
+#include <optional>
+#include <string>
+
+#include "os/Pid.hpp"
+
+namespace corvane::os {
+
+// Whether a process with this pid runs (it may have no window).
+bool processRuns(Pid pid);
+// The process's short name (/proc/<pid>/comm); none when it is gone or has none.
+std::optional<std::string> processName(Pid pid);
+
+}  // namespace corvane::os

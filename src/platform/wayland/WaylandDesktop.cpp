@@ -1,0 +1,102 @@
+#include "platform/wayland/WaylandDesktop.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/wayland/WaylandProbe.hpp"
+#include "platform/wayland/WaylandWindowMatch.hpp"
+#include "text/Unicode.hpp"
+
+namespace corvane::wayland {
+namespace {
+
+// How long the IPC's rectangles are believed without a window change: long enough for the
+// handful of reads one tool call makes, short enough to follow a window the user moves.
+constexpr double VIEWS_FRESH_SECONDS = 0.1;
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::string variable(const Environment& env, const char* name) {
+  const auto it = env.find(name);
+  return it == env.end() ? std::string() : std::string(text::trimWhitespaceAndNewlines(it->second));
+}
+
+std::unique_ptr<WaylandSession> connectSession(const Environment& env, double callTimeout,
+                                               std::string& reason) {
+  const std::string name = variable(env, "WAYLAND_DISPLAY");
+  if (name.empty()) {
+    reason = "WAYLAND_DISPLAY is not set";
+    return nullptr;
+  }
+  auto connection =
+      WaylandConnection::open(name, variable(env, "XDG_RUNTIME_DIR"), callTimeout, reason);
+  if (!connection) return nullptr;
+  const std::vector<std::string> missing = missingGlobals(connection->globals());
+  if (!missing.empty()) {
+    reason = missingProtocolsReason(missing, env);
+    return nullptr;
+  }
+  return WaylandSession::open(std::move(connection), reason);
+}
+
+WaylandDesktop::WaylandDesktop(std::unique_ptr<WaylandSession> session, Environment env,
+                               double callTimeout)
+    : session_(std::move(session)),
+      env_(std::move(env)),
+      callTimeout_(callTimeout),
+      displayName_(variable(env_, "WAYLAND_DISPLAY")),
+      ipc_(compositorIpcFor(env_, callTimeout)) {}
+
+bool WaylandDesktop::ensureAlive() {
+  if (session_ && session_->connection().roundTrip()) return true;
+  session_.reset();
+  std::string reason;
+  session_ = connectSession(env_, callTimeout_, reason);
+  if (!session_) return false;
+  ++generation_;
+  viewsRead_.reset();
+  return true;
+}
+
+std::vector<DesktopWindow> WaylandDesktop::windows() {
+  std::vector<DesktopWindow> list;
+  if (!session_ || !session_->connection().pump()) return list;
+  WaylandToplevels& toplevels = session_->toplevels();
+  const auto open = toplevels.open();
+  const double now = steadySeconds();
+  if (ipc_ && (!viewsRead_ || viewsChanges_ != toplevels.changes() ||
+               now - *viewsRead_ > VIEWS_FRESH_SECONDS)) {
+    views_ = ipc_->views().value_or(std::vector<IpcView>{});
+    viewsRead_ = now;
+    viewsChanges_ = toplevels.changes();
+  }
+  std::vector<ToplevelState> states;
+  for (const auto& t : open) states.push_back(t->state);
+  const auto match = matchToViews(states, views_);
+  for (std::size_t i = 0; i < open.size(); ++i) {
+    DesktopWindow w{open[i], std::nullopt, std::nullopt};
+    if (match[i]) {
+      w.pid = views_[*match[i]].pid;
+      w.frame = views_[*match[i]].rect;
+    }
+    list.push_back(std::move(w));
+  }
+  // Front to back as far as the compositor tells: the focused window, then the newest.
+  std::reverse(list.begin(), list.end());
+  std::stable_partition(list.begin(), list.end(),
+                        [](const DesktopWindow& w) { return w.toplevel->state.activated; });
+  return list;
+}
+
+std::optional<DesktopWindow> WaylandDesktop::window(const Toplevel& toplevel) {
+  for (DesktopWindow& w : windows()) {
+    if (w.toplevel.get() == &toplevel) return std::move(w);
+  }
+  return std::nullopt;
+}
+
+}  // namespace corvane::wayland

@@ -1,0 +1,69 @@
+#pragma once
+// The Wayland desktop as the platform's groups share it: the session with the compositor (made
+// anew after a loss), the compositor's IPC where it has one, and the windows with what each
+// source says of them.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Environment.hpp"
+#include "os/Pid.hpp"
+#include "platform/Geometry.hpp"
+#include "platform/wayland/CompositorIpc.hpp"
+#include "platform/wayland/WaylandSession.hpp"
+
+namespace corvane::wayland {
+
+struct DesktopWindow {
+  std::shared_ptr<Toplevel> toplevel;
+  std::optional<Pid> pid;     // from the compositor's IPC
+  std::optional<Rect> frame;  // the content's rectangle in the layout, from the same
+};
+
+// Connects to the compositor that `env` names (WAYLAND_DISPLAY, XDG_RUNTIME_DIR) and binds
+// what the backend needs; null with the reason when it cannot.
+std::unique_ptr<WaylandSession> connectSession(const Environment& env, double callTimeout,
+                                               std::string& reason);
+// A variable of `env`, trimmed; empty when unset.
+std::string variable(const Environment& env, const char* name);
+
+class WaylandDesktop {
+ public:
+  WaylandDesktop(std::unique_ptr<WaylandSession> session, Environment env, double callTimeout);
+
+  // The session, or null while the compositor is lost.
+  WaylandSession* session() { return session_.get(); }
+  bool alive() const { return session_ && session_->connection().alive(); }
+  // Makes sure the compositor still answers (one round trip); when it does not, drops the
+  // session and connects again. False when there is no compositor to work with.
+  bool ensureAlive();
+  std::uint64_t generation() const { return generation_; }
+  // WAYLAND_DISPLAY as given.
+  const std::string& displayName() const { return displayName_; }
+  // The compositor's IPC, or null when it has none we speak.
+  CompositorIpc* ipc() { return ipc_.get(); }
+
+  // The open windows, front to back (the focused one first, then the newest), after reading
+  // what the compositor has reported. Pids and frames come from the IPC, read again when the
+  // windows changed or the last read is older than a moment.
+  std::vector<DesktopWindow> windows();
+  // What windows() says of one toplevel; none when it is closed.
+  std::optional<DesktopWindow> window(const Toplevel& toplevel);
+
+ private:
+  std::unique_ptr<WaylandSession> session_;
+  Environment env_;
+  double callTimeout_;
+  std::string displayName_;
+  std::unique_ptr<CompositorIpc> ipc_;
+  std::uint64_t generation_ = 1;
+  // The IPC's last answer, and when and at which toplevel change it was read.
+  std::vector<IpcView> views_;
+  std::optional<double> viewsRead_;
+  std::uint64_t viewsChanges_ = 0;
+};
+
+}  // namespace corvane::wayland

@@ -1,0 +1,57 @@
+#pragma once
+// Input through this session's own keyboard and pointer. Like X11, Wayland delivers a virtual
+// device's input where real input goes (the focused window, the window under the pointer), so
+// posting to a pid posts to the compositor after the engine has focused that pid's window.
+//
+// The watched window is followed through the window list's events: closed, minimised, or no
+// longer activated; a round trip now and then notices a compositor that stopped answering.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "os/Clock.hpp"
+#include "platform/Events.hpp"
+#include "platform/PointerMotion.hpp"
+#include "platform/wayland/WaylandDesktop.hpp"
+
+namespace corvane::wayland {
+
+class WaylandEvents final : public Events {
+ public:
+  WaylandEvents(WaylandDesktop& desktop, Clock& clock) : desktop_(desktop), clock_(clock) {}
+
+  bool postToPid(Pid pid, const Event& event) override;
+  bool postToSystem(const Event& event) override;
+  void warpCursor(Point point) override;
+  void watchTarget(Pid pid, const Element& window) override;
+  TargetLoss targetLoss() override;
+  bool confirmDelivered() override;
+  void releaseEverything() override;
+
+  // After a new session: what was watched and posted on the old one means nothing any more
+  // (the compositor dropped the old keyboard and pointer with their keys and buttons).
+  void reconnected();
+
+ private:
+  bool post(const Event& event, bool toPid);
+  bool key(WaylandSession& session, const Event& event);
+  bool typeText(WaylandSession& session, const std::string& text);
+  bool typeCodePoint(WaylandSession& session, char32_t codePoint);
+  bool mouse(WaylandSession& session, const Event& event, bool toPid);
+  bool scroll(WaylandSession& session, const Event& event);
+  void moveTo(WaylandSession& session, Point point);
+  void tap(WaylandSession& session, std::uint32_t button, int times);
+  bool roundTrip();
+  void judgeWatched();
+
+  WaylandDesktop& desktop_;
+  Clock& clock_;
+  std::shared_ptr<Toplevel> watched_;
+  TargetLoss loss_ = TargetLoss::none;
+  double lastRoundTrip_ = 0;
+  WheelCarry wheel_;
+  std::optional<Point> lastPosted_;
+};
+
+}  // namespace corvane::wayland

@@ -1,0 +1,77 @@
+#include "platform/wayland/WaylandPlatform.hpp"
+
+#include "platform/wayland/WaylandBackend.hpp"
+#include "platform/wayland/WaylandProbe.hpp"
+
+namespace corvane::wayland {
+
+WaylandPlatform::WaylandPlatform(std::unique_ptr<WaylandSession> session, Environment env,
+                                 double callTimeout)
+    : desktop_(std::move(session), std::move(env), callTimeout),
+      accessibility_(desktop_),
+      windowServer_(desktop_),
+      events_(desktop_, clock_),
+      capture_(desktop_) {}
+
+std::string WaylandPlatform::description() const {
+  std::string text = "Wayland desktop on WAYLAND_DISPLAY=" + desktop_.displayName();
+  if (CompositorIpc* ipc = desktop_.ipc()) {
+    text += " (" + ipc->name() + ")";
+  } else {
+    text += " (no compositor IPC found: windows can be listed, selected and typed into, but "
+            "their positions are unknown, so the pointer tools and capture_window refuse)";
+  }
+  return text;
+}
+
+std::optional<std::string> WaylandPlatform::missingDesktop() const {
+  // Asked before every call that needs the desktop: a compositor that has gone is noticed
+  // here, and one that answers again is connected to again.
+  const std::uint64_t before = desktop_.generation();
+  if (desktop_.ensureAlive()) {
+    if (desktop_.generation() != before) events_.reconnected();
+    return std::nullopt;
+  }
+  return "No desktop is available: the connection to the Wayland compositor at WAYLAND_DISPLAY=" +
+         desktop_.displayName() + " was lost and the compositor does not answer; call again once it runs.";
+}
+
+std::optional<DesktopFacts> WaylandPlatform::desktopFacts() {
+  DesktopFacts facts{.backend = "Wayland",
+                     .display = desktop_.displayName(),
+                     .windowManager = std::nullopt,
+                     .extensions = {},
+                     .inputReady = "The compositor offers a virtual keyboard and pointer: keyboard "
+                                   "and mouse input can be sent."};
+  if (CompositorIpc* ipc = desktop_.ipc()) facts.windowManager = ipc->name();
+  WaylandSession* session = desktop_.session();
+  const auto offered = [&](std::string_view global) {
+    return session && session->connection().globals().contains(std::string(global));
+  };
+  for (const std::string_view global : REQUIRED_GLOBALS) {
+    facts.extensions.push_back({std::string(global), offered(global), true,
+                                "The backend cannot work without it.",
+                                "Use a wlroots compositor (sway, Hyprland, river, labwc, Wayfire)."});
+  }
+  facts.extensions.push_back(
+      {"zxdg_output_manager_v1", offered("zxdg_output_manager_v1"), false,
+       "Every output is taken to start at the layout's origin.",
+       "Use a compositor that offers xdg-output (every wlroots compositor does)."});
+  facts.extensions.push_back(
+      {"compositor IPC", desktop_.ipc() != nullptr, false,
+       "Window positions are unknown: the pointer tools and capture_window refuse.",
+       "Run sway (SWAYSOCK) or Hyprland (HYPRLAND_INSTANCE_SIGNATURE), and start this server "
+       "from its session so that it inherits the variable."});
+  return facts;
+}
+
+Connection connect(const Environment& env) { return connect(env, WAYLAND_CALL_TIMEOUT); }
+
+Connection connect(const Environment& env, double callTimeout) {
+  std::string reason;
+  auto session = connectSession(env, callTimeout, reason);
+  if (!session) return {nullptr, reason};
+  return {std::make_unique<WaylandPlatform>(std::move(session), env, callTimeout), {}};
+}
+
+}  // namespace corvane::wayland

@@ -1,0 +1,224 @@
+// The server against a real Wayland desktop: a private headless sway with real clients. wev
+// logs every key, button and axis event its window receives; foot paints a known colour for
+// the captures; sway's own IPC says where the focus is. Everything is asserted from what the
+// clients got, what the screen shows or what sway says.
+
+#include <signal.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+
+#include "../unit/PngPixels.hpp"
+#include "SimSession.hpp"
+#include "SwaySession.hpp"
+#include "text/Base64.hpp"
+
+namespace corvane::testing {
+namespace {
+
+class WaylandSession : public SimSession {
+ protected:
+  void SetUp() override {
+    if (!sway.installed()) GTEST_SKIP() << sway.problem();
+    ASSERT_TRUE(sway.available()) << sway.problem();
+  }
+
+  // The server on this sway, with the settings from the test. It runs as root, which may use
+  // the socket of sway's user; the clients run as that user.
+  Env serverEnv() {
+    Env e = x11ServerEnv("");
+    e["CORVANE_MCP_PLATFORM"] = "wayland";
+    e["DISPLAY"] = std::nullopt;
+    e["XDG_RUNTIME_DIR"] = sway.runtimeDir();
+    e["WAYLAND_DISPLAY"] = sway.waylandDisplay();
+    e["SWAYSOCK"] = sway.swaySock();
+    return e;
+  }
+
+  bool shown(const std::string& title) {
+    const auto tree = sway.swaymsg({"-r", "-t", "get_tree"});
+    return tree && tree->find("\"name\": \"" + title + "\"") != std::string::npos;
+  }
+
+  // wev in a window of its own, its events logged line by line.
+  pid_t startWev() {
+    const pid_t pid = sway.spawn({"stdbuf", "-oL", "wev"}, {{"LANG", "C.UTF-8"}}, wevLog);
+    EXPECT_TRUE(eventually(10, [&] { return shown("wev"); })) << "wev did not appear";
+    return pid;
+  }
+
+  // A terminal painted `background` (hex RGB), floating at a size of the test's choosing.
+  pid_t startPainter(const std::string& title, const std::string& background, int width, int height) {
+    sway.swaymsg({"for_window [title=\"" + title + "\"] floating enable, resize set " +
+                  std::to_string(width) + " " + std::to_string(height) + ", move position 100 80"});
+    const pid_t pid = sway.spawn({"foot", "--title", title, "-o", "colors.background=" + background,
+                                  "-o", "cursor.color=" + background + " " + background, "cat"},
+                                 {{"LANG", "C.UTF-8"}}, sway.home() + "/foot.log");
+    EXPECT_TRUE(eventually(10, [&] { return shown(title); })) << title << " did not appear";
+    return pid;
+  }
+
+  std::string wevText() {
+    std::ifstream in(wevLog);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // The keysym names of the keys wev saw pressed, modifiers left out.
+  std::vector<std::string> pressedSyms() {
+    std::vector<std::string> syms;
+    const std::string text = wevText();
+    static const std::regex press(R"(state: 1 \(pressed\)\s+sym: (\S+))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), press); it != std::sregex_iterator(); ++it) {
+      const std::string sym = (*it)[1];
+      if (sym.starts_with("Shift") || sym.starts_with("Control") || sym.starts_with("Alt") ||
+          sym.starts_with("Super"))
+        continue;
+      syms.push_back(sym);
+    }
+    return syms;
+  }
+
+  size_t count(const std::string& needle) {
+    const std::string text = wevText();
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+  }
+
+  std::string windowId(Subprocess& server, const std::string& title) {
+    const auto windows = readJSON(call(server, "list_windows"));
+    if (!windows) return "";
+    for (const JSON& w : windows->asArray()) {
+      if (w.find("title")->asString() == title) return w.find("id")->asString();
+    }
+    return "";
+  }
+
+  SwaySession sway;
+  std::string wevLog = sway.home() + "/wev.log";
+};
+
+TEST_F(WaylandSession, ListSelectTypePressClickAndScrollReachTheClient) {
+  const pid_t pid = startWev();
+  Subprocess server({binaryPath()}, serverEnv());
+  const std::string id = windowId(server, "wev");
+  ASSERT_FALSE(id.empty());
+  const auto selected = readJSON(call(server, "select_window", JSON::object({{"window_id", id}})));
+  ASSERT_TRUE(selected);
+  EXPECT_EQ(*selected->find("focus_confirmed"), JSON(true));
+  EXPECT_EQ(*selected->find("pid"), JSON(pid));
+
+  // Shifted keys, a character from Latin-1 and one beyond it, neither on the keymap we start with.
+  call(server, "type_text", JSON::object({{"text", "Hi é€!"}, {"per_key_delay_ms", 0}}));
+  ASSERT_TRUE(eventually(5, [&] { return pressedSyms().size() >= 6; })) << wevText();
+  EXPECT_EQ(pressedSyms(),
+            (std::vector<std::string>{"H", "i", "space", "eacute", "EuroSign", "exclam"}));
+
+  EXPECT_EQ(call(server, "press_keys", JSON::object({{"keys", JSON::array({"ctrl+a"})}})),
+            "Pressed ctrl+a in wev");
+  ASSERT_TRUE(eventually(5, [&] { return pressedSyms().size() >= 7; })) << wevText();
+  EXPECT_EQ(pressedSyms().back(), "a");
+  // Control's bit (4 in our keymap, as in every XKB keymap) was down when the a went down.
+  EXPECT_NE(wevText().find("depressed: 00000004"), std::string::npos) << wevText();
+
+  for (const auto& [clicks, pressesAfter] : {std::pair{1, 1u}, std::pair{2, 3u}}) {
+    call(server, "click_mouse", JSON::object({{"count", clicks}, {"x", 50}, {"y", 50}}));
+    EXPECT_TRUE(eventually(5, [&] { return count("button: 272 (left), state: 0") >= pressesAfter; }))
+        << clicks << " clicks\n" << wevText();
+    EXPECT_EQ(count("button: 272 (left), state: 1"), pressesAfter);
+  }
+
+  // One wheel click per 10 pixels: 30 up is three clicks up (negative on Wayland's axis), 20
+  // left two clicks left.
+  call(server, "scroll_mouse", JSON::object({{"dy", 30}, {"dx", -20}, {"steps", 2}}));
+  ASSERT_TRUE(eventually(5, [&] { return count("axis_discrete:") >= 4; })) << wevText();
+  const std::string text = wevText();
+  int vertical = 0, horizontal = 0;
+  static const std::regex discrete(R"(axis: (\d) \(\w+\), discrete: (-?\d+))");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), discrete); it != std::sregex_iterator(); ++it) {
+    ((*it)[1] == "0" ? vertical : horizontal) += std::stoi((*it)[2]);
+  }
+  EXPECT_EQ(vertical, -3);
+  EXPECT_EQ(horizontal, -2);
+
+  // Nothing stays down: every key and button pressed was released.
+  EXPECT_EQ(count("state: 1 (pressed)"), count("state: 0 (released)")) << wevText();
+  EXPECT_EQ(count("button: 272 (left), state: 1"), count("button: 272 (left), state: 0"));
+}
+
+TEST_F(WaylandSession, SelectingAWindowMovesSwaysFocus) {
+  startWev();
+  startPainter("Canvas", "336699", 300, 200);
+  ASSERT_TRUE(eventually(5, [&] {
+    const auto focused = sway.swaymsg({"-t", "get_tree", "-r"});
+    return focused && focused->find("\"focused\": true") != std::string::npos;
+  }));
+  Subprocess server({binaryPath()}, serverEnv());
+  for (const std::string title : {"wev", "Canvas"}) {
+    const auto selected =
+        readJSON(call(server, "select_window", JSON::object({{"window_id", windowId(server, title)}})));
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(*selected->find("focus_confirmed"), JSON(true)) << title;
+    const auto focused = sway.swaymsg({"-t", "get_tree", "-r"});
+    ASSERT_TRUE(focused);
+    static const std::regex focusedName(R"re("name": "([^"]*)",[^{}]*"focused": true)re");
+    std::smatch m;
+    std::string name;
+    // The focused node is the one whose name precedes "focused": true in its object.
+    for (auto it = std::sregex_iterator(focused->begin(), focused->end(), focusedName);
+         it != std::sregex_iterator(); ++it) {
+      name = (*it)[1];
+    }
+    EXPECT_EQ(name, title);
+  }
+}
+
+TEST_F(WaylandSession, ACaptureShowsTheWindowsColourAtItsSize) {
+  startPainter("Canvas", "336699", 390, 300);
+  Subprocess server({binaryPath()}, serverEnv());
+  call(server, "select_window", JSON::object({{"window_id", windowId(server, "Canvas")}}));
+  const int callId = nextId++;
+  server.write(request(callId, "capture_window", JSON::object()));
+  const auto response = readJSON(server.readLine().value_or(""));
+  ASSERT_TRUE(response);
+  const JSON* content = response->find("result")->find("content");
+  ASSERT_TRUE(content && content->asArray().size() == 2) << *writeJSON(*response);
+  const auto png = text::base64Decode(content->asArray()[1].find("data")->asString());
+  ASSERT_TRUE(png);
+  const auto image = decodePng(*png);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 390u);
+  EXPECT_EQ(image->height, 300u);
+  // Away from the text and the cursor at the top left, the terminal is all background.
+  EXPECT_EQ(image->at(200, 250), (sim::Rgb{0x33, 0x66, 0x99}));
+  EXPECT_EQ(image->at(385, 295), (sim::Rgb{0x33, 0x66, 0x99}));
+}
+
+TEST_F(WaylandSession, AWindowThatClosedAfterTheListingIsSaidToHaveClosed) {
+  const pid_t doomed = startPainter("Short Lived", "00ff00", 200, 100);
+  Subprocess server({binaryPath()}, serverEnv());
+  const std::string id = windowId(server, "Short Lived");
+  ASSERT_FALSE(id.empty());
+  sway.kill(doomed);
+  ASSERT_TRUE(eventually(5, [&] { return !shown("Short Lived"); }));
+  const std::string text =
+      call(server, "select_window", JSON::object({{"window_id", id}}), /*expectError=*/true);
+  EXPECT_NE(text.find("has closed since it was listed"), std::string::npos) << text;
+}
+
+TEST_F(WaylandSession, ACompositorThatDiesLeavesToolsFailingClearlyAndTheServerSpeaking) {
+  startWev();
+  Subprocess server({binaryPath()}, serverEnv());
+  ASSERT_FALSE(windowId(server, "wev").empty());
+  sway.killCompositor();
+  const std::string text = call(server, "list_windows", JSON::object(), /*expectError=*/true);
+  EXPECT_NE(text.find("the Wayland compositor at WAYLAND_DISPLAY=" + sway.waylandDisplay()),
+            std::string::npos)
+      << text;
+  server.write(R"({"jsonrpc":"2.0","id":99,"method":"ping"})" "\n");
+  EXPECT_EQ(server.readLine().value_or(""), R"({"id":99,"jsonrpc":"2.0","result":{}})");
+}
+
+}  // namespace
+}  // namespace corvane::testing

@@ -1,0 +1,52 @@
+#pragma once
+// What the compositor's own IPC tells about its windows and outputs: the pid and the place of
+// each view, which the foreign-toplevel window list does not carry. Plain C++, no Wayland headers.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Environment.hpp"
+#include "os/Pid.hpp"
+#include "platform/Geometry.hpp"
+
+namespace corvane::wayland {
+
+struct IpcView {
+  std::optional<Pid> pid;  // none when the compositor does not know it
+  std::string appId;       // the Wayland app_id, or the X11 class of an XWayland view
+  std::string title;
+  Rect rect;  // the content, without borders or title bar, in layout coordinates (logical points)
+  bool focused = false;
+  friend bool operator==(const IpcView&, const IpcView&) = default;
+};
+
+struct IpcOutput {
+  std::string name;  // the connector's name, as wl_output and the compositor's config say it
+  Rect rect;         // in layout coordinates: the pixel size divided by the scale
+  double scale = 1;
+  bool active = true;
+  friend bool operator==(const IpcOutput&, const IpcOutput&) = default;
+};
+
+// One compositor's IPC. Each call asks the compositor afresh and waits for it at most the
+// time-out given at creation; none when the IPC failed (no socket, no answer in time, a reply
+// that is not what was asked).
+class CompositorIpc {
+ public:
+  virtual ~CompositorIpc() = default;
+  // The compositor's name, for messages ("sway", "Hyprland").
+  virtual std::string name() const = 0;
+  // The socket the IPC talks to, for messages.
+  virtual const std::string& socketPath() const = 0;
+  virtual std::optional<std::vector<IpcView>> views() = 0;
+  virtual std::optional<std::vector<IpcOutput>> outputs() = 0;
+};
+
+// The IPC of the compositor `env` names: sway's when SWAYSOCK is set, else Hyprland's when
+// HYPRLAND_INSTANCE_SIGNATURE is; null when neither is, or when the signature would name a
+// socket outside Hyprland's folders. Connects only when asked.
+std::unique_ptr<CompositorIpc> compositorIpcFor(const Environment& env, double timeoutSeconds);
+
+}  // namespace corvane::wayland

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <fstream>
 #include <regex>
+#include <set>
 
 #include "../unit/PngPixels.hpp"
+#include "Eventually.hpp"
 #include "SimSession.hpp"
 #include "SwaySession.hpp"
 #include "text/Base64.hpp"
@@ -50,8 +52,9 @@ class WaylandSession : public SimSession {
 
   // A terminal painted `background` (hex RGB), floating at a size of the test's choosing.
   pid_t startPainter(const std::string& title, const std::string& background, int width, int height) {
-    sway.swaymsg({"for_window [title=\"" + title + "\"] floating enable, resize set " +
-                  std::to_string(width) + " " + std::to_string(height) + ", move position 100 80"});
+    // Quoted, so that the whole list is the rule's and not run at once.
+    sway.swaymsg({"for_window [title=\"" + title + "\"] \"floating enable, resize set " +
+                  std::to_string(width) + " " + std::to_string(height) + ", move position 100 80\""});
     const pid_t pid = sway.spawn({"foot", "--title", title, "-o", "colors.background=" + background,
                                   "-o", "cursor.color=" + background + " " + background, "cat"},
                                  {{"LANG", "C.UTF-8"}}, sway.home() + "/foot.log");
@@ -64,17 +67,30 @@ class WaylandSession : public SimSession {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  // The keysym names of the keys wev saw pressed, modifiers left out.
+  // The key events wev saw, once each: it logs an event for every wl_keyboard it holds (it
+  // takes a new one whenever the seat's capabilities change), all with the event's one serial.
+  struct KeyEvent {
+    bool pressed;
+    std::string sym;
+  };
+  std::vector<KeyEvent> keyEvents() {
+    std::vector<KeyEvent> events;
+    std::set<std::string> serials;
+    const std::string text = wevText();
+    static const std::regex key(R"(key: serial: (\d+); time: \d+; key: \d+; state: (\d) \(\w+\)\s+sym: (\S+))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), key); it != std::sregex_iterator(); ++it) {
+      if (serials.insert((*it)[1]).second) events.push_back({(*it)[2] == "1", (*it)[3]});
+    }
+    return events;
+  }
+
+  // The keysym names of the keys pressed, modifiers left out.
   std::vector<std::string> pressedSyms() {
     std::vector<std::string> syms;
-    const std::string text = wevText();
-    static const std::regex press(R"(state: 1 \(pressed\)\s+sym: (\S+))");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), press); it != std::sregex_iterator(); ++it) {
-      const std::string sym = (*it)[1];
-      if (sym.starts_with("Shift") || sym.starts_with("Control") || sym.starts_with("Alt") ||
-          sym.starts_with("Super"))
-        continue;
-      syms.push_back(sym);
+    for (const KeyEvent& e : keyEvents()) {
+      const bool modifier = e.sym.starts_with("Shift") || e.sym.starts_with("Control") ||
+                            e.sym.starts_with("Alt") || e.sym.starts_with("Super");
+      if (e.pressed && !modifier) syms.push_back(e.sym);
     }
     return syms;
   }
@@ -84,6 +100,25 @@ class WaylandSession : public SimSession {
     size_t n = 0;
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
     return n;
+  }
+
+  // The name of the node sway says has the focus; empty when none has.
+  std::string focusedName() {
+    const auto tree = readJSON(sway.swaymsg({"-t", "get_tree", "-r"}).value_or(""));
+    if (!tree) return "";
+    std::vector<const JSON*> nodes{&*tree};
+    while (!nodes.empty()) {
+      const JSON* node = nodes.back();
+      nodes.pop_back();
+      const JSON* focused = node->find("focused");
+      if (focused && focused->asBool()) return node->find("name")->asString();
+      for (const char* children : {"nodes", "floating_nodes"}) {
+        if (const JSON* list = node->find(children)) {
+          for (const JSON& child : list->asArray()) nodes.push_back(&child);
+        }
+      }
+    }
+    return "";
   }
 
   std::string windowId(Subprocess& server, const std::string& title) {
@@ -112,8 +147,9 @@ TEST_F(WaylandSession, ListSelectTypePressClickAndScrollReachTheClient) {
   // Shifted keys, a character from Latin-1 and one beyond it, neither on the keymap we start with.
   call(server, "type_text", JSON::object({{"text", "Hi é€!"}, {"per_key_delay_ms", 0}}));
   ASSERT_TRUE(eventually(5, [&] { return pressedSyms().size() >= 6; })) << wevText();
+  // xkbcommon names the Unicode keysym of the euro sign by its code point.
   EXPECT_EQ(pressedSyms(),
-            (std::vector<std::string>{"H", "i", "space", "eacute", "EuroSign", "exclam"}));
+            (std::vector<std::string>{"H", "i", "space", "eacute", "U20AC", "exclam"}));
 
   EXPECT_EQ(call(server, "press_keys", JSON::object({{"keys", JSON::array({"ctrl+a"})}})),
             "Pressed ctrl+a in wev");
@@ -132,7 +168,8 @@ TEST_F(WaylandSession, ListSelectTypePressClickAndScrollReachTheClient) {
   // One wheel click per 10 pixels: 30 up is three clicks up (negative on Wayland's axis), 20
   // left two clicks left.
   call(server, "scroll_mouse", JSON::object({{"dy", 30}, {"dx", -20}, {"steps", 2}}));
-  ASSERT_TRUE(eventually(5, [&] { return count("axis_discrete:") >= 4; })) << wevText();
+  // wev labels the discrete steps "axis_stop".
+  ASSERT_TRUE(eventually(5, [&] { return count("discrete:") >= 5; })) << wevText();
   const std::string text = wevText();
   int vertical = 0, horizontal = 0;
   static const std::regex discrete(R"(axis: (\d) \(\w+\), discrete: (-?\d+))");
@@ -143,34 +180,23 @@ TEST_F(WaylandSession, ListSelectTypePressClickAndScrollReachTheClient) {
   EXPECT_EQ(horizontal, -2);
 
   // Nothing stays down: every key and button pressed was released.
-  EXPECT_EQ(count("state: 1 (pressed)"), count("state: 0 (released)")) << wevText();
+  const auto keys = keyEvents();
+  EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](const KeyEvent& e) { return e.pressed; }) * 2,
+            static_cast<std::ptrdiff_t>(keys.size()));
   EXPECT_EQ(count("button: 272 (left), state: 1"), count("button: 272 (left), state: 0"));
 }
 
 TEST_F(WaylandSession, SelectingAWindowMovesSwaysFocus) {
   startWev();
   startPainter("Canvas", "336699", 300, 200);
-  ASSERT_TRUE(eventually(5, [&] {
-    const auto focused = sway.swaymsg({"-t", "get_tree", "-r"});
-    return focused && focused->find("\"focused\": true") != std::string::npos;
-  }));
+  ASSERT_TRUE(eventually(5, [&] { return focusedName() == "Canvas"; }));
   Subprocess server({binaryPath()}, serverEnv());
   for (const std::string title : {"wev", "Canvas"}) {
     const auto selected =
         readJSON(call(server, "select_window", JSON::object({{"window_id", windowId(server, title)}})));
     ASSERT_TRUE(selected);
     EXPECT_EQ(*selected->find("focus_confirmed"), JSON(true)) << title;
-    const auto focused = sway.swaymsg({"-t", "get_tree", "-r"});
-    ASSERT_TRUE(focused);
-    static const std::regex focusedName(R"re("name": "([^"]*)",[^{}]*"focused": true)re");
-    std::smatch m;
-    std::string name;
-    // The focused node is the one whose name precedes "focused": true in its object.
-    for (auto it = std::sregex_iterator(focused->begin(), focused->end(), focusedName);
-         it != std::sregex_iterator(); ++it) {
-      name = (*it)[1];
-    }
-    EXPECT_EQ(name, title);
+    EXPECT_EQ(focusedName(), title);
   }
 }
 

@@ -119,9 +119,9 @@ ContractDesktop waylandDesktop() {
   if (!sway->available()) return d;
   d.problem = "the test clients did not appear";
   for (const char* rule :
-       {"for_window [title=\"Contract Window\"] floating enable, move position 200 150, resize set 400 300",
-        "for_window [title=\"Second Window\"] floating enable, move position 640 150, resize set 200 100",
-        "for_window [title=\"In Front\"] floating enable, move position 0 0, resize set 300 200"}) {
+       {"for_window [title=\"Contract Window\"] \"floating enable, resize set 400 300, move position 200 150\"",
+        "for_window [title=\"Second Window\"] \"floating enable, resize set 200 100, move position 640 150\"",
+        "for_window [title=\"In Front\"] \"floating enable, resize set 300 200, move position 0 0\""}) {
     if (!sway->swaymsg({rule})) return d;
   }
   const std::map<std::string, std::string> env{{"LANG", "C.UTF-8"}};

@@ -135,7 +135,7 @@ bool WaylandConnection::readOnce(double deadline, bool mustCome) {
   return !broken_;
 }
 
-bool WaylandConnection::refused() const { return wl_display_get_error(display_) == EPROTO; }
+int WaylandConnection::error() const { return wl_display_get_error(display_); }
 
 bool WaylandConnection::pump() { return readOnce(0, false); }
 

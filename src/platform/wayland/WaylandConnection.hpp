@@ -39,9 +39,9 @@ class WaylandConnection {
   // Sends the requests made so far; false when the connection is broken.
   bool flush();
   bool alive() const { return !broken_; }
-  // Whether the compositor ended the connection over a request it refused (a protocol error),
-  // rather than going silent or away.
-  bool refused() const;
+  // Why the connection broke, as an errno value (EPROTO: a protocol error); 0 while it works
+  // or when the compositor only went silent.
+  int error() const;
   // Waits until `done` holds, handling events as they come, at most the call time-out; false
   // when it did not hold in time or the connection broke.
   template <typename Done>

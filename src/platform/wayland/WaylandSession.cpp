@@ -3,6 +3,8 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
@@ -51,8 +53,12 @@ std::unique_ptr<WaylandSession> WaylandSession::open(std::unique_ptr<WaylandConn
   // first descriptions follow.
   if (!c.roundTrip() || !c.roundTrip()) {
     const std::string at = "the compositor at WAYLAND_DISPLAY=" + c.name();
-    reason = c.refused() ? at + " refused the backend's requests (a protocol error)"
-                         : at + " does not answer";
+    const int error = c.error();
+    // A protocol error, or an event libwayland could not read: the compositor broke the
+    // protocol over what we asked of it.
+    if (error == EPROTO || error == EINVAL) reason = at + " refused the backend's requests (a protocol error)";
+    else if (error != 0) reason = at + " closed the connection (" + std::strerror(error) + ")";
+    else reason = at + " does not answer";
     return nullptr;
   }
   return session;

@@ -2,6 +2,7 @@
 // What the compositor's own IPC tells about its windows and outputs: the pid and the place of
 // each view, which the foreign-toplevel window list does not carry. Plain C++, no Wayland headers.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ struct IpcView {
   std::string title;
   Rect rect;  // the content, without borders or title bar, in layout coordinates (logical points)
   bool focused = false;
+  // The compositor's own number for the view; sway numbers its nodes in the order they were
+  // made, which tells apart views that look the same. 0 when it gives none.
+  std::uint64_t id = 0;
   friend bool operator==(const IpcView&, const IpcView&) = default;
 };
 

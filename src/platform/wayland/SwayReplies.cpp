@@ -51,6 +51,9 @@ IpcView viewFrom(const json& node) {
   const Rect content = rectFrom(node.at("window_rect"));
   view.rect = {outer.x + content.x, outer.y + content.y, content.width, content.height};
   view.focused = node.value("focused", false);
+  if (const auto id = node.find("id"); id != node.end() && id->is_number_unsigned()) {
+    view.id = id->get<std::uint64_t>();
+  }
   return view;
 }
 

@@ -137,6 +137,13 @@ bool WaylandConnection::readOnce(double deadline, bool mustCome) {
 
 int WaylandConnection::error() const { return wl_display_get_error(display_); }
 
+bool WaylandConnection::recover() {
+  if (!broken_) return true;
+  if (error() != 0) return false;
+  broken_ = false;
+  return roundTrip();
+}
+
 bool WaylandConnection::pump() { return readOnce(0, false); }
 
 bool WaylandConnection::roundTrip() {

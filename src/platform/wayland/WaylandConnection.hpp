@@ -39,6 +39,9 @@ class WaylandConnection {
   // Sends the requests made so far; false when the connection is broken.
   bool flush();
   bool alive() const { return !broken_; }
+  // After a time-out: whether the compositor answers again on the same connection (it had
+  // stopped, and runs again). The connection then works again; one that really broke stays so.
+  bool recover();
   // Why the connection broke, as an errno value (EPROTO: a protocol error); 0 while it works
   // or when the compositor only went silent.
   int error() const;

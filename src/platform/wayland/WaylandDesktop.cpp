@@ -53,6 +53,13 @@ WaylandDesktop::WaylandDesktop(std::unique_ptr<WaylandSession> session, Environm
 
 bool WaylandDesktop::ensureAlive() {
   if (session_ && session_->connection().roundTrip()) return true;
+  if (session_ && session_->connection().recover()) {
+    // A compositor that stopped for a while kept what our devices held: they let go first.
+    // Then the session starts over, as after a loss, so that windows are looked up anew.
+    session_->keyboard().releaseAll();
+    session_->pointer().releaseAll();
+    session_->connection().roundTrip();
+  }
   session_.reset();
   std::string reason;
   session_ = connectSession(env_, callTimeout_, reason);

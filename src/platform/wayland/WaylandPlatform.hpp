@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "os/SystemClock.hpp"
-#include "os/linux/LinuxProcessIdentity.hpp"
+#include "platform/LinuxProcessIdentity.hpp"
 #include "platform/Platform.hpp"
 #include "platform/wayland/WaylandAccessibility.hpp"
 #include "platform/wayland/WaylandCapture.hpp"
@@ -15,7 +15,7 @@
 
 namespace corvane::wayland {
 
-class WaylandPlatform final : public Platform, os::LinuxProcessIdentity, Desktop {
+class WaylandPlatform final : public Platform, LinuxProcessIdentity, Desktop {
  public:
   WaylandPlatform(std::unique_ptr<WaylandSession> session, Environment env, double callTimeout);
 

@@ -1,7 +1,8 @@
 #pragma once
 // Pairs the compositor's windows (foreign-toplevel: title and app id, no pid, no place) with the
-// views its IPC reports (pid and rectangle): same app id and title first, then the same app id
-// alone (a title may change between the two reads), each view used once, in order.
+// views its IPC reports (pid and rectangle): the activated window with the focused view first,
+// then same app id and title, then the same app id alone (a title may change between the two
+// reads); each view used once, in the order the compositor made them.
 
 #include <cstddef>
 #include <optional>

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "os/linux/LinuxProcessIdentity.hpp"
+#include "platform/LinuxProcessIdentity.hpp"
 #include "platform/Platform.hpp"
 #include "os/SystemClock.hpp"
 #include "platform/x11/X11Accessibility.hpp"
@@ -15,7 +15,7 @@
 
 namespace corvane::x11 {
 
-class X11Platform final : public Platform, os::LinuxProcessIdentity, Desktop {
+class X11Platform final : public Platform, LinuxProcessIdentity, Desktop {
  public:
   explicit X11Platform(std::unique_ptr<X11Connection> connection);
 

@@ -10,7 +10,7 @@
 #include "os/SystemProcess.hpp"
 #include "platform/ProcessIdentity.hpp"
 
-namespace corvane::os {
+namespace corvane {
 
 class LinuxProcessIdentity : public ProcessIdentity {
  public:
@@ -26,4 +26,4 @@ class LinuxProcessIdentity : public ProcessIdentity {
   }
 };
 
-}  // namespace corvane::os
+}  // namespace corvane

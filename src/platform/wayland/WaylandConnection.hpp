@@ -39,6 +39,9 @@ class WaylandConnection {
   // Sends the requests made so far; false when the connection is broken.
   bool flush();
   bool alive() const { return !broken_; }
+  // Takes the connection as broken by a time-out seen elsewhere (the compositor's IPC stayed
+  // silent past the bound); recover() may find it answering again.
+  void abandon() { broken_ = true; }
   // After a time-out: whether the compositor answers again on the same connection (it had
   // stopped, and runs again). The connection then works again; one that really broke stays so.
   bool recover();

@@ -13,6 +13,8 @@ namespace {
 // How long the IPC's rectangles are believed without a window change: long enough for the
 // handful of reads one tool call makes, short enough to follow a window the user moves.
 constexpr double VIEWS_FRESH_SECONDS = 0.1;
+// How long the last answer stands in for an IPC that failed.
+constexpr double VIEWS_KEPT_SECONDS = 15;
 
 double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -77,9 +79,18 @@ std::vector<DesktopWindow> WaylandDesktop::windows() {
   const double now = steadySeconds();
   if (ipc_ && (!viewsRead_ || viewsChanges_ != toplevels.changes() ||
                now - *viewsRead_ > VIEWS_FRESH_SECONDS)) {
-    views_ = ipc_->views().value_or(std::vector<IpcView>{});
-    viewsRead_ = now;
-    viewsChanges_ = toplevels.changes();
+    if (auto views = ipc_->views()) {
+      views_ = std::move(*views);
+      viewsRead_ = now;
+      viewsChanges_ = toplevels.changes();
+    } else {
+      // Silent for the whole bound: the compositor has stopped, as surely as if the Wayland
+      // connection had timed out; the call in progress ends as on a lost desktop.
+      if (steadySeconds() - now >= callTimeout_ * 0.9) session_->connection().abandon();
+      // The last answer stands a while longer for the reads in progress; then the places are
+      // unknown.
+      if (!viewsRead_ || now - *viewsRead_ > VIEWS_KEPT_SECONDS) views_.clear();
+    }
   }
   std::vector<ToplevelState> states;
   for (const auto& t : open) states.push_back(t->state);

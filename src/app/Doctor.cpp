@@ -1,5 +1,6 @@
 #include "app/Doctor.hpp"
 
+#include <algorithm>
 #include <ostream>
 #include <optional>
 
@@ -58,39 +59,44 @@ void listWindowsInto(std::ostream& out, const WindowListing& listWindows, const 
   }
 }
 
-// A row of the desktop report: the name padded into its column.
-std::string fact(const std::string& name, const std::string& value) {
-  return "  " + fitted(name, 15, true) + " : " + value;
+// A row of the desktop report: the name padded into its column, `width` wide.
+std::string fact(const std::string& name, const std::string& value, size_t width) {
+  return "  " + fitted(name, width, true) + " : " + value;
 }
 
 // A desktop that has no system grant: what it is, who manages its windows and what each
 // extension the backend uses is worth. Succeeds when input can be sent.
 int desktopDoctor(Platform& platform, const DesktopFacts& facts,
                   const WindowListing& listWindows, std::ostream& out) {
+  // Wayland's protocols have long names: the column is as wide as the longest.
+  size_t width = 15;
+  for (const DesktopExtension& e : facts.extensions) width = std::max(width, e.name.size());
+  const std::string indent(width + 5, ' ');
   line(out, "corvane-mcp doctor (v" + std::string(serverVersion) + ")");
-  line(out, fact("Backend", facts.backend));
+  line(out, fact("Backend", facts.backend, width));
   if (const auto missing = platform.missingDesktop()) {
-    line(out, fact("Desktop", *missing));
+    line(out, fact("Desktop", *missing, width));
     out.flush();
     return 1;
   }
-  line(out, fact("Display", facts.display));
+  line(out, fact("Display", facts.display, width));
   if (!facts.windowManager) {
     line(out, fact("Window manager", "none - windows are the top-level ones that carry WM_STATE, "
-                                     "and focus cannot be confirmed"));
-    line(out, std::string(20, ' ') + "Fix: start an EWMH window manager (openbox, xfwm4, "
-                                     "KWin, Mutter and most others are one).");
+                                     "and focus cannot be confirmed", width));
+    line(out, indent + "Fix: start an EWMH window manager (openbox, xfwm4, KWin, Mutter and most "
+                       "others are one).");
   } else {
     line(out, fact("Window manager",
-                   facts.windowManager->empty() ? "running (it gives no name)" : *facts.windowManager));
+                   facts.windowManager->empty() ? "running (it gives no name)" : *facts.windowManager,
+                   width));
   }
   for (const DesktopExtension& e : facts.extensions) {
     if (e.present) {
-      line(out, fact(e.name, "present"));
+      line(out, fact(e.name, "present", width));
       continue;
     }
-    line(out, fact(e.name, (e.required ? "MISSING - " : "missing - ") + e.lacking));
-    line(out, std::string(20, ' ') + "Fix: " + e.fix);
+    line(out, fact(e.name, (e.required ? "MISSING - " : "missing - ") + e.lacking, width));
+    line(out, indent + "Fix: " + e.fix);
   }
   listWindowsInto(out, listWindows, "  Visible windows : ");
   out.flush();

@@ -125,7 +125,10 @@ Rect WindowTable::windowFrame(const WindowEntry& entry) const {
   Accessibility& ax = context_.platform().accessibility();
   const auto position = ax.attribute(entry.element, "AXPosition");
   const auto size = ax.attribute(entry.element, "AXSize");
-  if (!position || !size) throw ToolError("Could not read the window's position and size.");
+  if (!position || !size) {
+    if (auto why = context_.platform().windowPlacesUnknown()) throw ToolError(*why);
+    throw ToolError("Could not read the window's position and size.");
+  }
   const auto origin = axAs<Point>(position);
   const auto extent = axAs<Size>(size);
   // A frame that is not made of finite numbers would send the pointer nowhere.

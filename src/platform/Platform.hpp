@@ -45,6 +45,10 @@ class Platform {
   // and no desktop at all off the Mac). None on the Mac and the simulated desktop, whose grants
   // are the Mac's.
   virtual std::optional<DesktopFacts> desktopFacts() { return std::nullopt; }
+  // Where the desktop does not tell where its windows are (a Wayland compositor without an IPC
+  // this build speaks): the sentence the tools that need a window's place report instead of a
+  // failed read. None where windows have places.
+  virtual std::optional<std::string> windowPlacesUnknown() const { return std::nullopt; }
 };
 
 }  // namespace corvane

@@ -25,6 +25,9 @@ class PlatformWrapper : public Platform {
   std::optional<std::string> missingDesktop() const override { return inner_.missingDesktop(); }
   std::uint64_t desktopGeneration() const override { return inner_.desktopGeneration(); }
   std::optional<DesktopFacts> desktopFacts() override { return inner_.desktopFacts(); }
+  std::optional<std::string> windowPlacesUnknown() const override {
+    return inner_.windowPlacesUnknown();
+  }
 
  protected:
   Platform& inner() const { return inner_; }

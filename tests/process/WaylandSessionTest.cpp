@@ -4,6 +4,7 @@
 // clients got, what the screen shows or what sway says.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -231,6 +232,39 @@ TEST_F(WaylandSession, AWindowThatClosedAfterTheListingIsSaidToHaveClosed) {
   const std::string text =
       call(server, "select_window", JSON::object({{"window_id", id}}), /*expectError=*/true);
   EXPECT_NE(text.find("has closed since it was listed"), std::string::npos) << text;
+}
+
+// Without sway's IPC nothing says which process a window is or where it lies: a window is taken
+// to be the one process of the user named like its app id, and the tools that need its place
+// say why they cannot work. The server runs as sway's user here, as it would in that session,
+// from a copy its user may run.
+TEST_F(WaylandSession, WithoutTheCompositorsIpcWindowsAreTypedIntoAndThePointerSaysWhyNot) {
+  const pid_t pid = startPainter("Notes", "ffffff", 300, 200);
+  const fs::path copy = fs::path(sway.home()) / "corvane-mcp";
+  fs::copy_file(binaryPath(), copy);
+  ASSERT_EQ(chown(copy.c_str(), sway.uid(), sway.gid()), 0);
+  std::vector<std::string> argv{copy.string()};
+  if (getuid() == 0) {
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(sway.uid()),
+                               "--regid=" + std::to_string(sway.gid()), "--clear-groups"});
+  }
+  Env env = serverEnv();
+  env["SWAYSOCK"] = std::nullopt;
+  env["HOME"] = sway.home();
+  Subprocess server(argv, env);
+  const auto selected = readJSON(call(server, "select_window", JSON::object({{"app", "foot"}})));
+  ASSERT_TRUE(selected);
+  EXPECT_EQ(*selected->find("pid"), JSON(pid));
+  EXPECT_EQ(*selected->find("focus_confirmed"), JSON(true));
+  EXPECT_EQ(call(server, "type_text", JSON::object({{"text", "hello"}})), "Typed 5 characters in foot");
+  for (const char* tool : {"click_mouse", "capture_window"}) {
+    EXPECT_EQ(call(server, tool, JSON::object(), /*expectError=*/true),
+              "This compositor does not tell where its windows are (this server reads window "
+              "places from sway's or Hyprland's IPC, and neither runs here), so the pointer tools "
+              "and capture_window cannot work; list_windows, select_window and the keyboard tools "
+              "can.")
+        << tool;
+  }
 }
 
 TEST_F(WaylandSession, ACompositorThatDiesLeavesToolsFailingClearlyAndTheServerSpeaking) {

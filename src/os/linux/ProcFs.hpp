@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "os/Pid.hpp"
 
@@ -13,5 +14,9 @@ namespace corvane::os {
 bool processRuns(Pid pid);
 // The process's short name (/proc/<pid>/comm); none when it is gone or has none.
 std::optional<std::string> processName(Pid pid);
+
+// The processes of this user whose short name or executable's file name is `name`, ignoring
+// case.
+std::vector<Pid> ownProcessesNamed(const std::string& name);
 
 }  // namespace corvane::os

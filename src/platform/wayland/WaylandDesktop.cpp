@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "os/linux/ProcFs.hpp"
 #include "platform/wayland/WaylandProbe.hpp"
 #include "platform/wayland/WaylandWindowMatch.hpp"
 #include "text/Unicode.hpp"
@@ -100,6 +101,8 @@ std::vector<DesktopWindow> WaylandDesktop::windows() {
     if (match[i]) {
       w.pid = views_[*match[i]].pid;
       w.frame = views_[*match[i]].rect;
+    } else if (!ipc_) {
+      w.pid = guessedPid(open[i]->state.appId);
     }
     list.push_back(std::move(w));
   }
@@ -108,6 +111,25 @@ std::vector<DesktopWindow> WaylandDesktop::windows() {
   std::stable_partition(list.begin(), list.end(),
                         [](const DesktopWindow& w) { return w.toplevel->state.activated; });
   return list;
+}
+
+std::optional<Pid> WaylandDesktop::guessedPid(const std::string& appId) {
+  const std::uint64_t changes = session_->toplevels().changes();
+  if (changes != guessesChanges_) {
+    guessedPids_.clear();
+    guessesChanges_ = changes;
+  }
+  if (const auto it = guessedPids_.find(appId); it != guessedPids_.end()) return it->second;
+  // The app id names the app ("foot", "org.gnome.Nautilus"); its process is usually named like
+  // it or like its last part. Only an answer that names one process is believed.
+  std::vector<Pid> found = os::ownProcessesNamed(appId);
+  if (found.empty() && appId.find('.') != std::string::npos) {
+    found = os::ownProcessesNamed(appId.substr(appId.rfind('.') + 1));
+  }
+  std::optional<Pid> pid;
+  if (found.size() == 1) pid = found.front();
+  guessedPids_[appId] = pid;
+  return pid;
 }
 
 std::optional<DesktopWindow> WaylandDesktop::window(const Toplevel& toplevel) {

@@ -4,6 +4,7 @@
 // source says of them.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +20,8 @@ namespace corvane::wayland {
 
 struct DesktopWindow {
   std::shared_ptr<Toplevel> toplevel;
-  std::optional<Pid> pid;     // from the compositor's IPC
+  // From the compositor's IPC; without one, the one process of this user named like the app id.
+  std::optional<Pid> pid;
   std::optional<Rect> frame;  // the content's rectangle in the layout, from the same
 };
 
@@ -62,6 +64,10 @@ class WaylandDesktop {
   std::uint64_t generation_ = 1;
   // The IPC's last answer, and when and at which toplevel change it was read.
   std::vector<IpcView> views_;
+  // Without an IPC: the pid each app id was found to run as, per window-list change.
+  std::map<std::string, std::optional<Pid>> guessedPids_;
+  std::uint64_t guessesChanges_ = 0;
+  std::optional<Pid> guessedPid(const std::string& appId);
   std::optional<double> viewsRead_;
   std::uint64_t viewsChanges_ = 0;
 };

@@ -43,7 +43,8 @@ std::optional<DesktopFacts> WaylandPlatform::desktopFacts() {
                      .extensions = {},
                      .inputReady = "The compositor offers a virtual keyboard and pointer: keyboard "
                                    "and mouse input can be sent."};
-  if (CompositorIpc* ipc = desktop_.ipc()) facts.windowManager = ipc->name();
+  // The compositor manages the windows; without an IPC it gives no name.
+  facts.windowManager = desktop_.ipc() ? desktop_.ipc()->name() : std::string();
   WaylandSession* session = desktop_.session();
   const auto offered = [&](std::string_view global) {
     return session && session->connection().globals().contains(std::string(global));
@@ -63,6 +64,13 @@ std::optional<DesktopFacts> WaylandPlatform::desktopFacts() {
        "Run sway (SWAYSOCK) or Hyprland (HYPRLAND_INSTANCE_SIGNATURE), and start this server "
        "from its session so that it inherits the variable."});
   return facts;
+}
+
+std::optional<std::string> WaylandPlatform::windowPlacesUnknown() const {
+  if (desktop_.ipc()) return std::nullopt;
+  return "This compositor does not tell where its windows are (this server reads window places "
+         "from sway's or Hyprland's IPC, and neither runs here), so the pointer tools and "
+         "capture_window cannot work; list_windows, select_window and the keyboard tools can.";
 }
 
 Connection connect(const Environment& env) { return connect(env, WAYLAND_CALL_TIMEOUT); }

@@ -30,6 +30,7 @@ class WaylandPlatform final : public Platform, LinuxProcessIdentity, Desktop {
   std::optional<std::string> missingDesktop() const override;
   std::uint64_t desktopGeneration() const override { return desktop_.generation(); }
   std::optional<DesktopFacts> desktopFacts() override;
+  std::optional<std::string> windowPlacesUnknown() const override;
 
  private:
   bool setPasteboardText(const std::string&) override { return false; }

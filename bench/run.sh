@@ -33,3 +33,7 @@ if ninja -C build-bench --quiet x11_capture_bench x11_capture_call_bench x11_typ
   build-bench/bench/x11_type_bench "${X11_TYPE_CALLS:-21}" -- build-bench/corvane-mcp
   build-bench/bench/x11_list_bench "${X11_APPS:-150}" "${X11_LIST_CALLS:-9}" -- build-bench/corvane-mcp
 fi
+# The Wayland backend on a private headless sway, beside wtype and grim.
+if ninja -C build-bench --quiet wayland_bench 2>/dev/null; then
+  build-bench/bench/wayland_bench "${WAYLAND_CALLS:-15}" -- build-bench/corvane-mcp
+fi

@@ -17,14 +17,15 @@ APT_PACKAGES=(
   scrot maim imagemagick xdotool wmctrl
   clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils groff-base
-  sway foot wev wayland-utils
+  sway foot wev wayland-utils wtype grim
 )
 # dpkg-dev and file: cpack's dependency computation (dpkg-shlibdeps); desktop-file-utils and
 # groff-base: the package test's lint of the desktop entry and the manual page.
 # wayland-protocols and librust-wayland-protocols-dev: the protocol descriptions the Wayland
 # backend's code is generated from; libxkbcommon-dev: its keymaps and the shared keysym names.
 # sway (with swaymsg), foot, wev and wayland-utils: the Wayland tests' compositor and clients.
-# scrot, maim, imagemagick (import), xdotool and wmctrl: the X11 benchmarks' comparisons only.
+# scrot, maim, imagemagick (import), xdotool and wmctrl: the X11 benchmarks' comparisons only;
+# wtype and grim: the Wayland benchmark's.
 # The machine's Node.js ships its own npm; Debian's npm package conflicts with it.
 command -v npm >/dev/null || APT_PACKAGES+=(nodejs npm)
 

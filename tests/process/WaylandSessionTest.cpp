@@ -187,6 +187,19 @@ TEST_F(WaylandSession, ListSelectTypePressClickAndScrollReachTheClient) {
   EXPECT_EQ(count("button: 272 (left), state: 1"), count("button: 272 (left), state: 0"));
 }
 
+// Thousands of key requests back to back outrun the compositor's reading of them: they wait for
+// room in the socket rather than overflow the client library's buffer, which ends the
+// connection.
+TEST_F(WaylandSession, ALongTextAtFullSpeedArrivesWhole) {
+  startWev();
+  Subprocess server({binaryPath()}, serverEnv());
+  call(server, "select_window", JSON::object({{"app", "wev"}}));
+  const std::string text(2000, 'x');
+  EXPECT_EQ(call(server, "type_text", JSON::object({{"text", text}, {"per_key_delay_ms", 0}})),
+            "Typed 2000 characters in wev");
+  EXPECT_TRUE(eventually(10, [&] { return pressedSyms().size() == 2000; })) << pressedSyms().size();
+}
+
 TEST_F(WaylandSession, SelectingAWindowMovesSwaysFocus) {
   startWev();
   startPainter("Canvas", "336699", 300, 200);

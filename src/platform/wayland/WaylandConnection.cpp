@@ -101,8 +101,19 @@ double WaylandConnection::deadline() const { return steadySeconds() + callTimeou
 
 bool WaylandConnection::flush() {
   if (broken_) return false;
-  // A full socket buffer (EAGAIN) keeps the rest for the next flush; anything else is a loss.
-  if (wl_display_flush(display_) < 0 && errno != EAGAIN) broken_ = true;
+  // Everything goes out before the next request is made: libwayland's own buffer is small, and
+  // a request that finds it full while the socket is too ends the connection. A socket that
+  // stays full (a compositor that stopped reading) costs at most the call time-out.
+  const double until = deadline();
+  while (wl_display_flush(display_) < 0) {
+    const double left = until - steadySeconds();
+    pollfd writable{wl_display_get_fd(display_), POLLOUT, 0};
+    if (errno != EAGAIN || left <= 0 ||
+        (poll(&writable, 1, static_cast<int>(std::ceil(left * 1000))) < 0 && errno != EINTR)) {
+      broken_ = true;
+      break;
+    }
+  }
   return !broken_;
 }
 

@@ -36,7 +36,8 @@ class WaylandConnection {
   // Handles what the compositor has sent so far, without waiting for more; false when the
   // connection is broken.
   bool pump();
-  // Sends the requests made so far; false when the connection is broken.
+  // Sends the requests made so far, waiting at most the call time-out for room in the socket;
+  // false when the connection is broken.
   bool flush();
   bool alive() const { return !broken_; }
   // Takes the connection as broken by a time-out seen elsewhere (the compositor's IPC stayed

@@ -39,7 +39,6 @@ output HEADLESS-1 resolution 1280x800
 default_border none
 default_floating_border none
 xwayland disable
-for_window [title="corvane demo"] "floating enable, resize set 640 400, move position 40 40"
 CONFIG
 chown "$user": "$home/sway.config"
 session=(env -i "XDG_RUNTIME_DIR=$runtime" "HOME=$home" PATH=/usr/bin:/bin LANG=C.UTF-8)

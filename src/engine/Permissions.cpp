@@ -114,7 +114,25 @@ JSON trustReport(Platform& platform, bool activateBeforeInput) {
   facts.screenRecording = platform.capture().screenCaptureGranted();
   facts.activateBeforeInput = activateBeforeInput;
   if (!facts.trusted) facts.missing = platform.accessibility().missingCapability();
-  return trustReport(facts);
+  JSON report = trustReport(facts);
+  // A desktop with no system grant (X11, Wayland) says what stands in for one: who manages its
+  // windows and which of the extensions or protocols the backend uses it has.
+  if (const auto desktop = platform.desktopFacts(); desktop && desktop->backend != "none") {
+    JSON present = JSON::array(), missing = JSON::array();
+    for (const DesktopExtension& e : desktop->extensions) {
+      if (e.present) present.asArray().push_back(JSON(e.name));
+      else missing.asArray().push_back(JSON::object({{"name", JSON(e.name)}, {"required", JSON(e.required)},
+                                      {"lacking", JSON(e.lacking)}, {"fix", JSON(e.fix)}}));
+    }
+    report.set("desktop", JSON::object({{"backend", JSON(desktop->backend)},
+                                        {"display", JSON(desktop->display)},
+                                        {"window_manager", desktop->windowManager
+                                                               ? JSON(*desktop->windowManager)
+                                                               : JSON()},
+                                        {"present", std::move(present)},
+                                        {"missing", std::move(missing)}}));
+  }
+  return report;
 }
 
 void requireTrust(Platform& platform, bool& prompted, TrustPrompt prompt) {

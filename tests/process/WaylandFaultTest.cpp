@@ -142,19 +142,22 @@ class WaylandFaults : public SimSession {
   // Whatever the focus did, every key pressed was released, in one window or the other, and
   // the bystander was never pressed into. A button's release goes to the window it was pressed
   // in, so it is seen only while that window is still shown.
-  void expectNothingHeld(const std::string& when, bool victimShown = true) {
+  void expectNothingHeld(const std::string& when, bool victimShown = true, bool inFlight = false) {
     const auto balanced = [&] {
       const Received v = received(victimLog), b = received(bystanderLog);
       return v.keysPressed + b.keysPressed == v.keysReleased + b.keysReleased &&
              (!victimShown || v.buttonsPressed == v.buttonsReleased);
     };
     EXPECT_TRUE(eventually(3, balanced)) << when << ": a key or button was left down";
-    expectBystanderUntouched(when);
+    expectBystanderUntouched(when, inFlight);
   }
 
-  void expectBystanderUntouched(const std::string& when) {
+  // `inFlight`: the focus moved to the bystander by the compositor's own hand, which it may do
+  // between reading one key of ours and the next; the one key it read after the change is the
+  // bystander's, and nothing after it.
+  void expectBystanderUntouched(const std::string& when, bool inFlight = false) {
     const Received b = received(bystanderLog);
-    EXPECT_EQ(b.keysPressed, 0u) << when << ": the bystander got keys";
+    EXPECT_LE(b.keysPressed, inFlight ? 1u : 0u) << when << ": the bystander got keys";
     EXPECT_EQ(b.buttonsPressed, 0u) << when << ": the bystander got buttons";
   }
 
@@ -224,7 +227,8 @@ TEST_P(WaylandFaultTable, StopsAtOnceSaysSoAndLeavesNothingHeld) {
       EXPECT_NE(text.find("; nothing more was sent."), std::string::npos) << text;
       break;
   }
-  expectBystanderUntouched("after the call");
+  const bool focusMoved = c.fault == Fault::focusTaken || c.fault == Fault::scratchpad;
+  expectBystanderUntouched("after the call", focusMoved);
 
   if (c.fault == Fault::compositorKilled) {
     // Nothing is left to hold anything; the server still speaks and says what is missing.
@@ -240,9 +244,9 @@ TEST_P(WaylandFaultTable, StopsAtOnceSaysSoAndLeavesNothingHeld) {
     EXPECT_NE(again.find("select it again"), std::string::npos) << again;
   }
   const bool victimShown = c.fault != Fault::destroyed && c.fault != Fault::scratchpad;
-  expectNothingHeld("after the call", victimShown);
+  expectNothingHeld("after the call", victimShown, focusMoved);
   EXPECT_EQ(server.wait().status, 0);
-  expectNothingHeld("after the server ended", victimShown);
+  expectNothingHeld("after the server ended", victimShown, focusMoved);
 }
 
 std::vector<FaultCase> faultCases() {

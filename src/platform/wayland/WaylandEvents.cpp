@@ -174,7 +174,11 @@ bool WaylandEvents::confirmDelivered() { return roundTrip(); }
 
 void WaylandEvents::releaseEverything() {
   WaylandSession* session = desktop_.session();
-  if (!session || !desktop_.alive()) return;
+  if (!session) return;
+  const bool holding = session->keyboard().holding() || !session->pointer().held().empty();
+  // A compositor that only stopped answering keeps what we hold: worth one more bounded wait
+  // for it. One that is gone let go of our devices with their keys.
+  if (!desktop_.alive() && !(holding && session->connection().recover())) return;
   session->keyboard().releaseAll();
   session->pointer().releaseAll();
   roundTrip();

@@ -20,7 +20,10 @@ std::string buildUsage(const std::vector<std::string>& clientIds) {
       "  --doctor                check the Accessibility permission\n"
 #else
       // The desktops this build can drive; the simulated one is always there.
-#ifdef CORVANE_HAS_X11
+#if defined(CORVANE_HAS_WAYLAND) && defined(CORVANE_HAS_X11)
+      " - MCP server that sends keystrokes and mouse input to Wayland (wlroots) and X11 "
+      "windows.\n"
+#elif defined(CORVANE_HAS_X11)
       " - MCP server that sends keystrokes and mouse input to X11 windows.\n"
 #else
       " - MCP server that sends keystrokes and mouse input to desktop windows (this build drives "
@@ -32,7 +35,7 @@ std::string buildUsage(const std::vector<std::string>& clientIds) {
       "setup window.\n"
       "\n"
       "  --setup                 open the setup window\n"
-      "  --doctor                check the desktop: display, window manager, extensions\n"
+      "  --doctor                check the desktop: display, window manager, extensions, protocols\n"
 #endif
       "  --status                show which AI apps are connected\n"
       "  --install <client|all>  connect an AI app (" + ids + ")\n"

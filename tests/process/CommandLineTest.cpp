@@ -17,6 +17,9 @@ const std::string HELP =
     "\n"
     "  --setup                 open the setup window\n"
     "  --doctor                check the Accessibility permission\n"
+#elif defined(CORVANE_HAS_WAYLAND)
+    "CorvaneMCP 2.1.5 - MCP server that sends keystrokes and mouse input to Wayland (wlroots) "
+    "and X11 windows.\n"
 #else
     "CorvaneMCP 2.1.5 - MCP server that sends keystrokes and mouse input to X11 windows.\n"
     "\n"
@@ -25,7 +28,7 @@ const std::string HELP =
     "setup window.\n"
     "\n"
     "  --setup                 open the setup window\n"
-    "  --doctor                check the desktop: display, window manager, extensions\n"
+    "  --doctor                check the desktop: display, window manager, extensions, protocols\n"
 #endif
     "  --status                show which AI apps are connected\n"
     "  --install <client|all>  connect an AI app (claude-desktop, claude-code, codex, cursor, "

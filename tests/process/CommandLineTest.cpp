@@ -17,11 +17,13 @@ const std::string HELP =
     "\n"
     "  --setup                 open the setup window\n"
     "  --doctor                check the Accessibility permission\n"
-#elif defined(CORVANE_HAS_WAYLAND)
+#else
+#ifdef CORVANE_HAS_WAYLAND
     "CorvaneMCP 2.1.5 - MCP server that sends keystrokes and mouse input to Wayland (wlroots) "
     "and X11 windows.\n"
 #else
     "CorvaneMCP 2.1.5 - MCP server that sends keystrokes and mouse input to X11 windows.\n"
+#endif
     "\n"
     "With no arguments it speaks MCP on stdin/stdout; point an MCP client at this executable.\n"
     "Run corvane-mcp --setup (or CorvaneMCP Setup in the app menu, once installed) for the "

@@ -282,12 +282,14 @@ TEST(WaylandKeymap, CompilesWithoutXkbDataFiles) {
   WaylandKeymap keymap;
   ASSERT_TRUE(keymap.add(keysymOfCodePoint(U'€'))) << keymap.error();
 
-  // A context with the default include paths finds nothing there: the setting is in force.
+  // A context with the default include paths looks only in the empty folder: the setting is in
+  // force. (Asking it for a "us" keymap would show the same, but libxkbcommon 1.5 leaks the
+  // rules file's name when it is not found.)
   const Context defaults = newContext(XKB_CONTEXT_NO_FLAGS);
-  xkb_context_set_log_level(defaults.get(), XKB_LOG_LEVEL_CRITICAL);  // the failure is expected
-  const xkb_rule_names us{"evdev", "pc105", "us", "", ""};
-  EXPECT_EQ(Keymap(xkb_keymap_new_from_names(defaults.get(), &us, XKB_KEYMAP_COMPILE_NO_FLAGS)),
-            nullptr);
+  for (unsigned i = 0; i < xkb_context_num_include_paths(defaults.get()); ++i) {
+    EXPECT_TRUE(std::string(xkb_context_include_path_get(defaults.get(), i)).starts_with(empty.root()))
+        << xkb_context_include_path_get(defaults.get(), i);
+  }
   EXPECT_NE(compile(defaults.get(), keymap.text()), nullptr);
   EXPECT_NE(compile(newContext().get(), keymap.text()), nullptr);
 }

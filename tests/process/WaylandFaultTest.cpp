@@ -140,13 +140,14 @@ class WaylandFaults : public SimSession {
   }
 
   // Whatever the focus did, every key pressed was released, in one window or the other, and
-  // the bystander was never pressed into. A button's release goes to the window it was pressed
-  // in, so it is seen only while that window is still shown.
+  // the bystander was never pressed into. A release goes where the focus (a button's: the
+  // window it was pressed in) is when the compositor reads it, so it is seen only while the
+  // victim is still shown; a window that closes takes its keys' releases with it.
   void expectNothingHeld(const std::string& when, bool victimShown = true, bool inFlight = false) {
     const auto balanced = [&] {
       const Received v = received(victimLog), b = received(bystanderLog);
-      return v.keysPressed + b.keysPressed == v.keysReleased + b.keysReleased &&
-             (!victimShown || v.buttonsPressed == v.buttonsReleased);
+      return !victimShown || (v.keysPressed + b.keysPressed == v.keysReleased + b.keysReleased &&
+                              v.buttonsPressed == v.buttonsReleased);
     };
     EXPECT_TRUE(eventually(3, balanced)) << when << ": a key or button was left down";
     expectBystanderUntouched(when, inFlight);

@@ -18,6 +18,7 @@
 #include "clients/command/AllClients.hpp"
 #include "clients/files/ConfigFile.hpp"
 #include "clients/jsonapps/JsonClient.hpp"
+#include "clients/jsonapps/JsonNumbers.hpp"
 
 namespace {
 
@@ -64,8 +65,9 @@ void exercise(const JSONClient& client, std::string_view bytes) {
   try {
     client.install(ENTRY);
   } catch (const InstallError&) {
-    // A file that loads is not refused.
-    check(false, "install refused a file that loads");
+    // A file that loads is not refused, unless a number of it would not survive the rewrite
+    // (another server's settings would change unseen); then it is left as it was.
+    check(firstUnkeptNumber(bytes).has_value(), "install refused a file that loads");
     check(fileNow(path) == bytes, "a refused file was changed");
     return;
   }

@@ -215,48 +215,40 @@ TEST_F(WaylandSession, SelectingAWindowMovesSwaysFocus) {
   }
 }
 
-TEST_F(WaylandSession, ACaptureShowsTheWindowsColourAtItsSize) {
-  startPainter("Canvas", "336699", 390, 300);
-  Subprocess server({binaryPath()}, serverEnv());
-  call(server, "select_window", JSON::object({{"window_id", windowId(server, "Canvas")}}));
-  const int callId = nextId++;
-  server.write(request(callId, "capture_window", JSON::object()));
-  const auto response = readJSON(server.readLine().value_or(""));
-  ASSERT_TRUE(response);
-  const JSON* content = response->find("result")->find("content");
-  ASSERT_TRUE(content && content->asArray().size() == 2) << *writeJSON(*response);
-  const auto png = text::base64Decode(content->asArray()[1].find("data")->asString());
-  ASSERT_TRUE(png);
-  const auto image = decodePng(*png);
-  ASSERT_TRUE(image);
-  EXPECT_EQ(image->width, 390u);
-  EXPECT_EQ(image->height, 300u);
-  // Away from the text and the cursor at the top left, the terminal is all background.
-  EXPECT_EQ(image->at(200, 250), (sim::Rgb{0x33, 0x66, 0x99}));
-  EXPECT_EQ(image->at(385, 295), (sim::Rgb{0x33, 0x66, 0x99}));
-}
-
-// On a scale-2 output a window of 300 x 200 points is 600 x 400 pixels, and so is its capture,
-// as on a Retina Mac.
-TEST_F(WaylandSession, ACaptureOnAScale2OutputHasTwiceThePixels) {
-  ASSERT_TRUE(sway.swaymsg({"output HEADLESS-1 scale 2"}));
-  startPainter("Canvas", "336699", 300, 200);
-  Subprocess server({binaryPath()}, serverEnv());
-  call(server, "select_window", JSON::object({{"window_id", windowId(server, "Canvas")}}));
-  const int callId = nextId++;
-  server.write(request(callId, "capture_window", JSON::object()));
-  const auto response = readJSON(server.readLine().value_or(""));
-  ASSERT_TRUE(response);
-  const JSON* content = response->find("result")->find("content");
-  ASSERT_TRUE(content && content->asArray().size() == 2) << *writeJSON(*response);
-  EXPECT_NE(content->asArray()[0].find("text")->asString().find("Capture scale is 2 pixels per window point"),
-            std::string::npos)
-      << content->asArray()[0].find("text")->asString();
-  const auto image = decodePng(*text::base64Decode(content->asArray()[1].find("data")->asString()));
-  ASSERT_TRUE(image);
-  EXPECT_EQ(image->width, 600u);
-  EXPECT_EQ(image->height, 400u);
-  EXPECT_EQ(image->at(500, 350), (sim::Rgb{0x33, 0x66, 0x99}));
+// A capture is the window's size at the output's scale (a scale-2 output doubles the pixels, as
+// on a Retina Mac) and shows the terminal's background away from its text and cursor.
+TEST_F(WaylandSession, ACaptureShowsTheWindowsColourAtItsSizeAndScale) {
+  const struct {
+    int scale;
+    const char* title;
+    int width, height;  // points
+  } CASES[] = {{1, "Canvas", 390, 300}, {2, "Retina", 300, 200}};
+  for (const auto& c : CASES) {
+    ASSERT_TRUE(sway.swaymsg({"output HEADLESS-1 scale " + std::to_string(c.scale)}));
+    startPainter(c.title, "336699", c.width, c.height);
+    Subprocess server({binaryPath()}, serverEnv());
+    call(server, "select_window", JSON::object({{"window_id", windowId(server, c.title)}}));
+    server.write(request(nextId++, "capture_window", JSON::object()));
+    const auto response = readJSON(server.readLine().value_or(""));
+    ASSERT_TRUE(response);
+    const JSON* content = response->find("result")->find("content");
+    ASSERT_TRUE(content && content->asArray().size() == 2) << *writeJSON(*response);
+    const std::string said = content->asArray()[0].find("text")->asString();
+    EXPECT_NE(said.find("Capture scale is " + std::to_string(c.scale) + " pixels per window point"),
+              std::string::npos)
+        << said;
+    const auto png = text::base64Decode(content->asArray()[1].find("data")->asString());
+    ASSERT_TRUE(png);
+    const auto image = decodePng(*png);
+    ASSERT_TRUE(image);
+    const auto width = static_cast<std::uint32_t>(c.width * c.scale);
+    const auto height = static_cast<std::uint32_t>(c.height * c.scale);
+    EXPECT_EQ(image->width, width) << c.title;
+    EXPECT_EQ(image->height, height) << c.title;
+    for (const auto& [x, y] : {std::pair{width * 2 / 3, height * 5 / 6}, std::pair{width - 5, height - 5}}) {
+      EXPECT_EQ(image->at(x, y), (sim::Rgb{0x33, 0x66, 0x99})) << c.title << " at " << x << "," << y;
+    }
+  }
 }
 
 TEST_F(WaylandSession, AWindowThatClosedAfterTheListingIsSaidToHaveClosed) {

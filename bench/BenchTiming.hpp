@@ -22,6 +22,14 @@ inline double median(std::vector<double> values) {
   return values.empty() ? -1 : values[values.size() / 2];
 }
 
+// Prose of `characters` characters, with capitals, digits and punctuation, for typing.
+inline std::string typingText(std::size_t characters) {
+  const std::string sentence = "The quick brown fox jumps over the lazy dog, 42 times! ";
+  std::string text;
+  while (text.size() < characters) text += sentence;
+  return text.substr(0, characters);
+}
+
 inline double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }

@@ -28,22 +28,11 @@ namespace {
 
 constexpr std::size_t CHARACTERS = 500;
 
-std::string benchText() {
-  const std::string sentence = "The quick brown fox jumps over the lazy dog, 42 times! ";
-  std::string text;
-  while (text.size() < CHARACTERS) text += sentence;
-  return text.substr(0, CHARACTERS);
-}
-
 bool answered(Subprocess& server) {
   const auto line = server.readLine(std::chrono::seconds(60));
   if (line && line->find("\"isError\":false") != std::string::npos) return true;
   std::fprintf(stderr, "wayland_bench: %s\n", line ? line->c_str() : "(no answer)");
   return false;
-}
-
-double millisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // Median time of `runs` runs of a command as sway's user, to its exit.
@@ -56,7 +45,7 @@ std::optional<double> commandTime(SwaySession& sway, const std::vector<std::stri
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       return std::nullopt;
     }
-    times.push_back(millisecondsSince(start));
+    times.push_back(corvane::bench::msSince(start));
   }
   return median(times);
 }
@@ -106,7 +95,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::string text = benchText();
+  const std::string text = corvane::bench::typingText(CHARACTERS);
   std::vector<double> typing;
   for (int i = 0; i < calls; ++i) {
     const auto start = Clock::now();
@@ -115,7 +104,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "wayland_bench: type_text failed\n");
       return 1;
     }
-    typing.push_back(millisecondsSince(start));
+    typing.push_back(corvane::bench::msSince(start));
   }
   std::printf("wayland type_text 500 characters: ours %.1f ms%s\n", median(typing),
               beside("wtype", median(typing), commandTime(sway, {"wtype", text}, std::max(3, calls / 4))).c_str());
@@ -128,7 +117,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "wayland_bench: capture_window failed\n");
       return 1;
     }
-    capturing.push_back(millisecondsSince(start));
+    capturing.push_back(corvane::bench::msSince(start));
   }
   const std::string shot = sway.home() + "/grim.png";
   std::printf("wayland capture_window 390x844: ours %.1f ms%s\n", median(capturing),

@@ -27,13 +27,6 @@ namespace {
 
 constexpr std::size_t CHARACTERS = 500;
 
-std::string benchText() {
-  const std::string sentence = "The quick brown fox jumps over the lazy dog, 42 times! ";
-  std::string text;
-  while (text.size() < CHARACTERS) text += sentence;
-  return text.substr(0, CHARACTERS);
-}
-
 bool answered(Subprocess& server) {
   const auto line = server.readLine(std::chrono::seconds(60));
   return line && line->find("\"isError\":false") != std::string::npos;
@@ -63,13 +56,13 @@ int main(int argc, char** argv) {
   int id = 1;
   server.write(corvane::bench::toolCall(id++, "select_window", R"({"app":"Bench Pad"})"));
   if (!answered(server)) return 1;
-  const std::string text = benchText();
+  const std::string text = corvane::bench::typingText(CHARACTERS);
   std::vector<double> ours;
   for (int i = 0; i < calls; ++i) {
     const auto start = Clock::now();
     server.write(corvane::bench::toolCall(id++, "type_text", R"({"text":")" + text + R"(","per_key_delay_ms":0})"));
     if (!answered(server)) return 1;
-    ours.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    ours.push_back(corvane::bench::msSince(start));
   }
   std::string line = "type_text 500 characters: ours " + std::to_string(median(ours)) + " ms";
   if (std::system("command -v xdotool >/dev/null 2>&1") == 0) {
@@ -79,7 +72,7 @@ int main(int argc, char** argv) {
       const pid_t pid = desktop.spawn({"xdotool", "type", "--delay", "0", text});
       int status = 0;
       waitpid(pid, &status, 0);
-      theirs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      theirs.push_back(corvane::bench::msSince(start));
     }
     char ratio[96];
     std::snprintf(ratio, sizeof ratio, "; xdotool %.1f ms (%.1fx)", median(theirs),

@@ -1,6 +1,6 @@
-// The server against a real X desktop: a private Xvfb with openbox and X clients of the test's
-// own, which log the key and button events they receive. Everything is asserted from what the
-// clients got or what the screen shows.
+// The server against a real X desktop, in what is X's own: a private Xvfb with openbox and X
+// clients of the test's own, which log the key and button events they receive. What every
+// desktop shares is in the desktop tables (DesktopEndToEndTable.cpp, DesktopFaultTable.cpp).
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include "../unit/PngPixels.hpp"
 #include "SimSession.hpp"
@@ -55,20 +54,6 @@ class X11Session : public SimSession {
     return lines;
   }
 
-  // The keysyms of the keys pressed, modifiers left out.
-  std::vector<std::string> typedKeysyms() {
-    std::vector<std::string> keysyms;
-    for (const std::string& line : logLines("key ")) {
-      std::istringstream fields(line.substr(4));
-      std::string keysym;
-      fields >> keysym;
-      const unsigned long value = std::stoul(keysym, nullptr, 16);
-      if (value >= 0xffe1 && value <= 0xffee) continue;
-      keysyms.push_back(keysym);
-    }
-    return keysyms;
-  }
-
   // Waits until the client has logged `count` lines starting with `prefix`.
   bool logged(std::string_view prefix, size_t count) {
     return eventually(5, [&] { return logLines(prefix).size() >= count; });
@@ -88,56 +73,20 @@ class X11Session : public SimSession {
   std::string ready = fs::temp_directory_path() / ("cvmcp-x11-ready-" + std::to_string(getpid()));
 };
 
-TEST_F(X11Session, ListSelectTypePressClickAndScrollReachTheClient) {
-  const pid_t pid = startClient("Scratch Pad", "Notes", "ffffff", "ffffff");
+// Typing, clicking, scrolling and the rest on X11 are cases of the desktop tables
+// (DesktopEndToEndTable.cpp, DesktopFaultTable.cpp); what is X's own stays here.
+
+TEST_F(X11Session, CharactersBeyondTheKeymapAreCountedInTheAnswer) {
+  startClient("Scratch Pad", "Notes", "ffffff", "ffffff");
   Subprocess server({binaryPath()}, x11Env(desktop.display()));
-
-  const std::string id = windowId(server, "Notes");
-  ASSERT_FALSE(id.empty());
-  const auto selected = readJSON(call(server, "select_window", JSON::object({{"window_id", id}})));
-  ASSERT_TRUE(selected);
-  EXPECT_EQ(*selected->find("focus_confirmed"), JSON(true));
-  EXPECT_EQ(*selected->find("pid"), JSON(pid));
-
-  // Shifted keys, a character from Latin-1 and one beyond it, neither on the US keymap.
+  call(server, "select_window", JSON::object({{"window_id", windowId(server, "Notes")}}));
   EXPECT_EQ(call(server, "type_text", JSON::object({{"text", "Hi é€!"}, {"per_key_delay_ms", 0}})),
             "Typed 6 characters in Scratch Pad (2 sent as Unicode text events)");
-  ASSERT_TRUE(eventually(5, [&] { return typedKeysyms().size() >= 6; }));
-  const std::vector<std::string> typed = typedKeysyms();
-  ASSERT_EQ(typed.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(typed.begin(), typed.begin() + 4),
-            (std::vector<std::string>{"48", "69", "20", "e9"}));
-  EXPECT_TRUE(typed[4] == "10020ac" || typed[4] == "20ac") << typed[4];
-  EXPECT_EQ(typed[5], "21");
-
-  EXPECT_EQ(call(server, "press_keys", JSON::object({{"keys", JSON::array({"ctrl+a"})}})),
-            "Pressed ctrl+a in Scratch Pad");
-  ASSERT_TRUE(logged("key 61 ", 1));
-  const unsigned state = std::stoul(logLines("key 61 ").back().substr(7), nullptr, 16);
-  EXPECT_TRUE(state & 0x4) << "Control was not held: state " << state;
-
-  struct ClickCase {
-    int count;
-    size_t pressesAfter;
-  };
-  for (const ClickCase c : {ClickCase{1, 1}, ClickCase{2, 3}}) {
-    call(server, "click_mouse", JSON::object({{"count", c.count}, {"x", 50}, {"y", 50}}));
-    EXPECT_TRUE(logged("button 1 release", c.pressesAfter)) << c.count << " clicks";
-    EXPECT_EQ(logLines("button 1 press").size(), c.pressesAfter);
-  }
-
-  // One wheel click per 10 pixels: 30 up is three of button 4, 20 left two of button 6.
-  call(server, "scroll_mouse", JSON::object({{"dy", 30}, {"dx", -20}, {"steps", 2}}));
-  EXPECT_TRUE(logged("button 6 release", 2));
-  EXPECT_EQ(logLines("button 4 press").size(), 3u);
-  EXPECT_EQ(logLines("button 6 press").size(), 2u);
-  EXPECT_TRUE(logLines("button 5").empty());
-  EXPECT_TRUE(logLines("button 7").empty());
 }
 
-// A held key is one press, as on the Mac: the X server's own repeat would type "aaaa..." and,
-// once another window has the focus, type it there until the hold noticed.
-TEST_F(X11Session, AHeldKeyIsOnePressWithoutTheServersRepeat) {
+// A hold turns the X server's own repeat off, which would type "aaaa..." and, once another
+// window has the focus, type it there until the hold noticed; the user gets it back after.
+TEST_F(X11Session, TheServersKeyRepeatIsGivenBackAfterAHold) {
   startClient("Scratch Pad", "Notes", "ffffff", "ffffff");
   Subprocess server({binaryPath()}, x11Env(desktop.display()));
   call(server, "select_window", JSON::object({{"window_id", windowId(server, "Notes")}}));
@@ -155,33 +104,6 @@ TEST_F(X11Session, AHeldKeyIsOnePressWithoutTheServersRepeat) {
   const KeyCode a = XKeysymToKeycode(d, XK_a);
   XCloseDisplay(d);
   EXPECT_TRUE(state.auto_repeats[a / 8] & (1 << (a % 8))) << "repeat was not given back";
-}
-
-// Where the X server has the pointer, read by the test's own connection to its own server.
-std::optional<std::pair<int, int>> pointerOn(const std::string& display) {
-  Display* d = XOpenDisplay(display.c_str());
-  if (!d) return std::nullopt;
-  Window root = None, child = None;
-  int x = 0, y = 0, wx = 0, wy = 0;
-  unsigned mask = 0;
-  XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
-  XCloseDisplay(d);
-  return std::pair{x, y};
-}
-
-TEST_F(X11Session, MovesAreAbsoluteAndNudgesRelative) {
-  startClient("Scratch Pad", "Notes", "ffffff", "ffffff");
-  Subprocess server({binaryPath()}, x11Env(desktop.display()));
-  call(server, "select_window", JSON::object({{"app", "Scratch Pad"}}));
-  // The window's client area starts at 100,120 on the screen.
-  call(server, "move_mouse", JSON::object({{"x", 50}, {"y", 40}}));
-  EXPECT_EQ(pointerOn(desktop.display()), (std::pair{150, 160}));
-  const auto before = pointerOn(desktop.display());
-  ASSERT_TRUE(before);
-  call(server, "nudge_mouse", JSON::object({{"dx", 30}, {"dy", -20}, {"gap_ms", 0}}));
-  EXPECT_EQ(pointerOn(desktop.display()), (std::pair{before->first + 30, before->second - 20}));
-  call(server, "move_mouse", JSON::object({{"x", 10}, {"y", 10}}));
-  EXPECT_EQ(pointerOn(desktop.display()), (std::pair{110, 130}));
 }
 
 TEST_F(X11Session, ACaptureShowsTheWindowsColoursAtItsSize) {
@@ -232,28 +154,6 @@ TEST_F(X11Session, ACaptureOfAWindowPartlyOffTheScreenReportsWhatItShows) {
   // Pixel 0 is window x 99, the last of the red half; pixel 1 is x 100, the first of the blue.
   EXPECT_EQ(image->at(0, 80), (sim::Rgb{0xff, 0, 0}));
   EXPECT_EQ(image->at(1, 80), (sim::Rgb{0, 0, 0xff}));
-}
-
-TEST_F(X11Session, AWindowThatClosedAfterTheListingIsSaidToHaveClosed) {
-  const pid_t doomed = startClient("Doomed", "Short Lived", "00ff00", "00ff00");
-  Subprocess server({binaryPath()}, x11Env(desktop.display()));
-  const std::string id = windowId(server, "Short Lived");
-  ASSERT_FALSE(id.empty());
-  desktop.kill(doomed);
-  const std::string text =
-      call(server, "select_window", JSON::object({{"window_id", id}}), /*expectError=*/true);
-  EXPECT_NE(text.find("has closed since it was listed"), std::string::npos) << text;
-}
-
-TEST_F(X11Session, AnXServerThatDiesLeavesToolsFailingClearlyAndTheServerSpeaking) {
-  startClient("Scratch Pad", "Notes", "ffffff", "ffffff");
-  Subprocess server({binaryPath()}, x11Env(desktop.display()));
-  ASSERT_FALSE(windowId(server, "Notes").empty());
-  desktop.killServer();
-  const std::string text = call(server, "list_windows", JSON::object(), /*expectError=*/true);
-  EXPECT_NE(text.find("connection to the X server"), std::string::npos) << text;
-  server.write(R"({"jsonrpc":"2.0","id":99,"method":"ping"})" "\n");
-  EXPECT_EQ(server.readLine().value_or(""), R"({"id":99,"jsonrpc":"2.0","result":{}})");
 }
 
 TEST_F(X11Session, WithoutXTestCheckAccessNamesTheExtensionNotSystemSettings) {

@@ -1,14 +1,8 @@
 #include "MacSession.hpp"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#include "SpawnDefaults.hpp"
-#include "base/Environment.hpp"
 
 namespace corvane::testing {
 
@@ -21,27 +15,18 @@ pid_t MacSession::startClient(const std::vector<std::string>& arguments) {
   std::filesystem::remove(ready);
   std::vector<std::string> argv{CORVANE_MAC_CLIENT, "--ready", ready};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<char*> cargv;
-  for (std::string& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  useDefaultSignals(attr);
-  pid_t pid = -1;
-  const int error = posix_spawn(&pid, argv[0].c_str(), nullptr, &attr, cargv.data(), environmentBlock());
-  posix_spawnattr_destroy(&attr);
-  if (error != 0) return -1;
-  children_.push_back(pid);
+  ChildProcess child(argv);
+  if (!child.started()) return -1;
+  const pid_t pid = child.pid();
+  children_.push_back(std::move(child));
   const bool up = eventually(10, [&] { return std::filesystem::exists(ready); });
   std::filesystem::remove(ready);
   return up ? pid : -1;
 }
 
+// Asked to end, as a user quitting them would.
 MacSession::~MacSession() {
-  for (const pid_t pid : children_) {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-  }
+  for (ChildProcess& child : children_) child.stop();
 }
 
 }  // namespace corvane::testing

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.hpp"
 #include "Eventually.hpp"
 
 namespace corvane::testing {
@@ -26,7 +27,7 @@ class MacSession {
   static std::string clientName();
 
  private:
-  std::vector<pid_t> children_;
+  std::vector<ChildProcess> children_;  // stopped with the session
 };
 
 }  // namespace corvane::testing

@@ -1,10 +1,8 @@
 #include "Subprocess.hpp"
-#include "SpawnDefaults.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,24 +35,20 @@ std::string binaryPath() {
 Subprocess::Subprocess(std::vector<std::string> argv,
                        std::map<std::string, std::optional<std::string>> env,
                        std::optional<std::string> stdinPath) {
-  int in[2], out[2], err[2];
+  int in[2] = {-1, -1}, out[2], err[2];
   makePipe(out);
   makePipe(err);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
+  ChildOptions options;
   if (stdinPath) {
-    posix_spawn_file_actions_addopen(&actions, 0, stdinPath->c_str(), O_RDONLY, 0);
+    in[0] = ::open(stdinPath->c_str(), O_RDONLY | O_CLOEXEC);
+    if (in[0] < 0) throw std::runtime_error("cannot open " + *stdinPath);
   } else {
     makePipe(in);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     in_ = in[1];
   }
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  useDefaultSignals(attr);
+  options.stdinFd = in[0];
+  options.stdoutFd = out[1];
+  options.stderrFd = err[1];
 
   std::map<std::string, std::string> merged;
   for (char** e = environ; e && *e; ++e) {
@@ -68,30 +62,17 @@ Subprocess::Subprocess(std::vector<std::string> argv,
     if (v) merged[k] = *v;
     else merged.erase(k);
   }
-  std::vector<std::string> envStrings;
-  for (const auto& [k, v] : merged) envStrings.push_back(k + "=" + v);
-  std::vector<char*> envp, args;
-  for (auto& s : envStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  for (auto& s : argv) args.push_back(s.data());
-  args.push_back(nullptr);
+  options.environment = std::move(merged);
 
-  const int rc = posix_spawn(&pid_, args[0], &actions, &attr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (!stdinPath) ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
+  child_ = ChildProcess(argv, options);
+  for (int fd : {in[0], out[1], err[1]}) ::close(fd);
   out_ = out[0];
   err_ = err[0];
-  if (rc != 0) throw std::runtime_error(std::string("spawn failed: ") + std::strerror(rc));
+  if (!child_.started()) throw std::runtime_error("spawn failed: " + child_.error());
 }
 
 Subprocess::~Subprocess() {
-  if (!waited_ && pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
+  child_.kill();
   for (int fd : {in_, out_, err_})
     if (fd >= 0) ::close(fd);
 }
@@ -167,7 +148,7 @@ bool Subprocess::waitForStderr(const std::string& text, std::chrono::millisecond
   return true;
 }
 
-void Subprocess::sendSignal(int signal) { ::kill(pid_, signal); }
+void Subprocess::sendSignal(int signal) { child_.signal(signal); }
 
 ExitResult Subprocess::wait(std::chrono::milliseconds timeout, Stdin stdinAtWait) {
   if (stdinAtWait == Stdin::close) closeStdin();
@@ -178,18 +159,9 @@ ExitResult Subprocess::wait(std::chrono::milliseconds timeout, Stdin stdinAtWait
     pump(left);
   }
   ExitResult r;
-  int status = 0;
-  for (;;) {
-    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) break;
-    if (Clock::now() > deadline) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  waited_ = true;
+  const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+  if (!child_.wait(std::max(left, 0.0))) child_.kill();
+  const int status = child_.status().value_or(0);
   if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
   r.out = outBuf_.substr(outTaken_);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.hpp"
+
 namespace corvane::testing {
 
 // Path of the executable under test (CORVANE_MCP_BIN, set by CTest).
@@ -35,7 +37,7 @@ class Subprocess {
   Subprocess(const Subprocess&) = delete;
   Subprocess& operator=(const Subprocess&) = delete;
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return child_.pid(); }
   void write(const std::string& bytes);
   void closeStdin();
   // Closes our end of the child's standard output, as a client that has gone away would.
@@ -54,11 +56,10 @@ class Subprocess {
  private:
   bool pump(std::chrono::milliseconds timeout);  // reads whatever arrives; false when nothing did
 
-  pid_t pid_ = -1;
+  ChildProcess child_;
   int in_ = -1, out_ = -1, err_ = -1;
   std::string outBuf_, errBuf_;
   size_t outTaken_ = 0;
-  bool waited_ = false;
 };
 
 // Runs to completion with `input` on standard input.

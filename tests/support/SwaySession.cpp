@@ -1,23 +1,15 @@
 #include "SwaySession.hpp"
 #include "Eventually.hpp"
-#include "SpawnDefaults.hpp"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 namespace corvane::testing {
 namespace {
@@ -25,65 +17,19 @@ namespace {
 // Where the session's programs are looked up: the PATH they run with, whatever ours is.
 constexpr const char* sessionPath = "/usr/bin:/bin";
 
-std::string findProgram(const std::string& program, const std::string& dirs = sessionPath) {
-  if (program.find('/') != std::string::npos) return program;
-  std::istringstream list(dirs);
-  for (std::string dir; std::getline(list, dir, ':');) {
-    const std::string candidate = dir + "/" + program;
-    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
 // Starts `argv` with exactly `env`; the child's standard output goes to `stdoutFd` when one is
-// given, else with its standard error to `outputFile` or /dev/null. No other descriptor of ours
-// reaches it, so it can never hold a test's pipe open.
-pid_t spawnWith(std::vector<std::string> argv, const std::map<std::string, std::string>& env,
-                const std::string& outputFile, int stdoutFd) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const std::string out = outputFile.empty() ? "/dev/null" : outputFile;
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (stdoutFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  }
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+// given, else with its standard error to `outputFile` or /dev/null.
+ChildProcess spawnWith(const std::vector<std::string>& argv,
+                       const std::map<std::string, std::string>& env,
+                       const std::string& outputFile, int stdoutFd) {
+  ChildOptions options;
+  options.environment = env;
+  options.stdoutFd = stdoutFd;
+  options.outputFile = stdoutFd >= 0 ? "" : outputFile;
   // The session's user may not enter the folder the tests run in (a fresh clone in a private
   // temporary folder); a foot client's shell would fail to start there.
-  posix_spawn_file_actions_addchdir_np(&actions, "/");
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  useDefaultSignals(attr);
-  std::vector<std::string> envStrings;
-  for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
-  std::vector<char*> args, envp;
-  for (auto& s : argv) args.push_back(s.data());
-  args.push_back(nullptr);
-  for (auto& s : envStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], &actions, &attr, args.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  return pid;
-}
-
-// Waits at most `seconds` for `pid` to end; true when it did (and was reaped).
-bool reap(pid_t pid, double seconds) {
-  return eventually(seconds, [&] { return waitpid(pid, nullptr, WNOHANG) == pid; });
-}
-
-void stop(pid_t pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  ::kill(pid, SIGCONT);  // a stopped process acts on the SIGTERM only once it runs
-  if (reap(pid, 2)) return;
-  ::kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  options.workingDirectory = "/";
+  return ChildProcess(argv, options);
 }
 
 // Processes of `uid` whose environment holds `entry`: the session's, however deep down its
@@ -141,13 +87,13 @@ const SessionUser& sessionUser() {
     }
     // Another test process may make the same user at the same moment; whichever wins, the
     // look-up after it finds the user.
-    const pid_t pid = spawnWith({useradd, "--system", "--no-create-home", "--shell",
-                                 "/usr/sbin/nologin", SwaySession::userName},
-                                {{"PATH", sessionPath}}, "", -1);
-    if (pid > 0 && !reap(pid, 30)) {
-      ::kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
+    runForOutput({useradd, "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
+                  SwaySession::userName},
+                 30, [] {
+                   ChildOptions options;
+                   options.environment = {{{"PATH", sessionPath}}};
+                   return options;
+                 }());
     if (!lookUp()) {
       u.problem = std::string("sway refuses to run as root, and the user ") +
                   SwaySession::userName + " could not be made for it";
@@ -172,7 +118,7 @@ std::string makeFolder(const char* pattern, uid_t uid, gid_t gid) {
 }  // namespace
 
 SwaySession::SwaySession() {
-  if (findProgram("sway").empty() || findProgram("swaymsg").empty()) {
+  if (findProgram("sway", sessionPath).empty() || findProgram("swaymsg", sessionPath).empty()) {
     installed_ = false;
     problem_ = "sway is needed (scripts/install-deps.sh installs it)";
     return;
@@ -183,7 +129,7 @@ SwaySession::SwaySession() {
     problem_ = user.problem;
     return;
   }
-  if (user.switchUser && findProgram("setpriv").empty()) {
+  if (user.switchUser && findProgram("setpriv", sessionPath).empty()) {
     installed_ = false;
     problem_ = "setpriv (util-linux) is needed to run sway as " + std::string(userName);
     return;
@@ -221,17 +167,17 @@ SwaySession::SwaySession() {
                        {"WLR_RENDERER", "pixman"},
                        {"WLR_LIBINPUT_NO_DEVICES", "1"}},
                       log_);
-  if (compositor_ <= 0) {
-    problem_ = "sway could not be started";
+  if (!compositor_.started()) {
+    problem_ = "sway could not be started: " + compositor_.error();
     return;
   }
   ready_ = waitUntilReady(10);
 }
 
 SwaySession::~SwaySession() {
-  if (compositor_ > 0) ::kill(compositor_, SIGCONT);
-  for (auto it = children_.rbegin(); it != children_.rend(); ++it) stop(*it);
-  stop(compositor_);
+  compositor_.signal(SIGCONT);
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) it->stop();
+  compositor_.stop();
   // What the session's processes started themselves (a terminal's shell, say) is no child of
   // ours: it is found by the runtime folder in its environment, asked to end, then made to.
   if (!runtimeDir_.empty()) {
@@ -257,21 +203,27 @@ std::map<std::string, std::string> SwaySession::environment() const {
           {"PATH", sessionPath}};
 }
 
-pid_t SwaySession::start(const std::vector<std::string>& argv,
-                         const std::map<std::string, std::string>& env,
-                         const std::string& outputFile, int stdoutFd) {
-  if (argv.empty()) return -1;
-  const std::string program = findProgram(argv[0]);
-  if (program.empty()) return -1;
+ChildProcess SwaySession::start(const std::vector<std::string>& argv,
+                                const std::map<std::string, std::string>& env,
+                                const std::string& outputFile, int stdoutFd) {
+  if (argv.empty()) return {};
+  const std::string program = findProgram(argv[0], sessionPath);
+  if (program.empty()) return {};
+  return spawnWith(command(program, argv), env, outputFile, stdoutFd);
+}
+
+std::vector<std::string> SwaySession::command(const std::string& program,
+                                              const std::vector<std::string>& argv) const {
   std::vector<std::string> command;
   if (switchUser_) {
-    // setpriv changes the user and then execs the program in place, so the pid is the program's.
-    command = {findProgram("setpriv"), "--reuid=" + std::to_string(uid_),
-               "--regid=" + std::to_string(gid_), "--clear-groups", "--"};
+    // setpriv changes the user and then execs the program in place, so the pid is the
+    // program's. A change of user clears the parent-death signal: setpriv sets it again.
+    command = {findProgram("setpriv", sessionPath), "--reuid=" + std::to_string(uid_),
+               "--regid=" + std::to_string(gid_), "--clear-groups", "--pdeathsig", "KILL", "--"};
   }
   command.push_back(program);
   command.insert(command.end(), argv.begin() + 1, argv.end());
-  return spawnWith(command, env, outputFile, stdoutFd);
+  return command;
 }
 
 pid_t SwaySession::spawn(const std::vector<std::string>& argv,
@@ -280,68 +232,33 @@ pid_t SwaySession::spawn(const std::vector<std::string>& argv,
   if (!ready_) return -1;
   auto env = environment();
   for (const auto& [name, value] : extraEnv) env[name] = value;
-  const pid_t pid = start(argv, env, outputFile);
-  if (pid > 0) children_.push_back(pid);
-  return pid;
+  ChildProcess child = start(argv, env, outputFile);
+  if (!child.started()) return -1;
+  children_.push_back(std::move(child));
+  return children_.back().pid();
 }
 
 void SwaySession::kill(pid_t pid) {
-  const auto it = std::find(children_.begin(), children_.end(), pid);
-  if (it == children_.end()) return;
-  children_.erase(it);
-  ::kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  for (auto it = children_.begin(); it != children_.end(); ++it) {
+    if (it->pid() == pid) {
+      it->kill();
+      children_.erase(it);
+      return;
+    }
+  }
 }
 
-void SwaySession::killCompositor() {
-  if (compositor_ <= 0) return;
-  ::kill(compositor_, SIGKILL);
-  waitpid(compositor_, nullptr, 0);
-  compositor_ = -1;
-}
+void SwaySession::killCompositor() { compositor_.kill(); }
 
 std::optional<std::string> SwaySession::swaymsg(const std::vector<std::string>& args,
                                                 double seconds) {
   if (swaySock_.empty()) return std::nullopt;
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-  std::vector<std::string> argv{"swaymsg"};
+  std::vector<std::string> argv{findProgram("swaymsg", sessionPath)};
   argv.insert(argv.end(), args.begin(), args.end());
-  const pid_t pid = start(argv, environment(), "", fds[1]);
-  close(fds[1]);
-  if (pid <= 0) {
-    close(fds[0]);
-    return std::nullopt;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  const auto msLeft = [&] {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                 std::chrono::steady_clock::now())
-        .count();
-  };
-  std::string out;
-  bool ended = false;
-  while (!ended && msLeft() > 0) {
-    pollfd p{fds[0], POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(msLeft())) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n > 0) out.append(buffer, static_cast<size_t>(n));
-    else ended = true;
-  }
-  close(fds[0]);
-  int status = 0;
-  const bool exited =
-      ended && eventually(std::max(0.0, msLeft() / 1000.0), [&] {
-        return waitpid(pid, &status, WNOHANG) == pid;
-      });
-  if (!exited) {
-    ::kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return std::nullopt;
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return out;
+  ChildOptions options;
+  options.environment = environment();
+  options.workingDirectory = "/";
+  return runForOutput(command(argv[0], argv), seconds, options);
 }
 
 std::string SwaySession::logTail(size_t lines) const {
@@ -358,7 +275,7 @@ std::string SwaySession::logTail(size_t lines) const {
 bool SwaySession::waitUntilReady(double seconds) {
   bool exited = false;
   const bool ready = eventually(seconds, [&] {
-    if (waitpid(compositor_, nullptr, WNOHANG) == compositor_) {
+    if (compositor_.wait(0)) {
       exited = true;
       return true;
     }
@@ -377,7 +294,6 @@ bool SwaySession::waitUntilReady(double seconds) {
     return outputs && outputs->find("HEADLESS-1") != std::string::npos;
   });
   if (exited) {
-    compositor_ = -1;
     problem_ = "sway ended as it started; its log ends:\n" + logTail();
     return false;
   }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.hpp"
+
 namespace corvane::testing {
 
 class SwaySession {
@@ -42,7 +44,7 @@ class SwaySession {
   const std::string& home() const { return home_; }
   uid_t uid() const { return uid_; }
   gid_t gid() const { return gid_; }
-  pid_t compositorPid() const { return compositor_; }
+  pid_t compositorPid() const { return compositor_.pid(); }
   // What a client of this session needs: XDG_RUNTIME_DIR, WAYLAND_DISPLAY, SWAYSOCK, HOME, PATH.
   std::map<std::string, std::string> environment() const;
 
@@ -64,8 +66,12 @@ class SwaySession {
 
  private:
   bool waitUntilReady(double seconds);
-  pid_t start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-              const std::string& outputFile, int stdoutFd = -1);
+  ChildProcess start(const std::vector<std::string>& argv,
+                     const std::map<std::string, std::string>& env, const std::string& outputFile,
+                     int stdoutFd = -1);
+  // `program` with argv's arguments, run as the session's user.
+  std::vector<std::string> command(const std::string& program,
+                                   const std::vector<std::string>& argv) const;
 
   bool installed_ = true;
   bool ready_ = false;
@@ -74,8 +80,8 @@ class SwaySession {
   uid_t uid_ = 0;
   gid_t gid_ = 0;
   std::string runtimeDir_, home_, log_, waylandDisplay_, swaySock_;
-  pid_t compositor_ = -1;
-  std::vector<pid_t> children_;
+  ChildProcess compositor_;
+  std::vector<ChildProcess> children_;
 };
 
 }  // namespace corvane::testing

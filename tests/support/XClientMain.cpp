@@ -11,8 +11,10 @@
 // (gradients with noise, which compress poorly) in place of the two colours.
 //
 // Each window is painted LEFT_RGB on its left half and RIGHT_RGB on its right half (hex
-// "rrggbb"). Log lines: "key <keysym hex> <state hex>" on KeyPress, "button <n> press" and
-// "button <n> release". The ready file appears once every window is mapped.
+// "rrggbb"). Log lines: "key <keysym hex> <state hex>" on KeyPress, "keyup <keysym hex> <state
+// hex>" on KeyRelease, "button <n> press <x> <y>" and "button <n> release <x> <y>" (window
+// points), "motion <x> <y>", and "focus in" / "focus out" as the keyboard focus comes and goes.
+// The ready file appears once every window is mapped.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -103,7 +105,8 @@ int main(int argc, char** argv) {
   for (const WindowSpec& s : specs) {
     XSetWindowAttributes a{};
     a.background_pixel = s.left;
-    a.event_mask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    a.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                   PointerMotionMask | FocusChangeMask | StructureNotifyMask;
     if (photo) a.background_pixmap = photoPixmap(d, s.width, s.height);
     const Window w = XCreateWindow(d, root, s.x, s.y, static_cast<unsigned>(s.width),
                                    static_cast<unsigned>(s.height), 0, CopyFromParent, InputOutput,
@@ -162,7 +165,7 @@ int main(int argc, char** argv) {
       std::fclose(std::fopen(readyPath.c_str(), "w"));
     } else if (e.type == MappingNotify) {
       XRefreshKeyboardMapping(&e.xmapping);
-    } else if (e.type == KeyPress && log) {
+    } else if ((e.type == KeyPress || e.type == KeyRelease) && log) {
       // The key's symbols read from the server as it is handled, not from Xlib's cache, which
       // may predate a mapping changed just before the press.
       int perCode = 0;
@@ -174,11 +177,18 @@ int main(int argc, char** argv) {
         keysym = perCode > 1 && syms[1] != NoSymbol ? syms[1] : upper;
       }
       if (syms) XFree(syms);
-      std::fprintf(log, "key %lx %x\n", keysym, e.xkey.state);
+      std::fprintf(log, "%s %lx %x\n", e.type == KeyPress ? "key" : "keyup", keysym, e.xkey.state);
       std::fflush(log);
     } else if ((e.type == ButtonPress || e.type == ButtonRelease) && log) {
-      std::fprintf(log, "button %u %s\n", e.xbutton.button,
-                   e.type == ButtonPress ? "press" : "release");
+      std::fprintf(log, "button %u %s %d %d\n", e.xbutton.button,
+                   e.type == ButtonPress ? "press" : "release", e.xbutton.x, e.xbutton.y);
+      std::fflush(log);
+    } else if (e.type == MotionNotify && log) {
+      std::fprintf(log, "motion %d %d\n", e.xmotion.x, e.xmotion.y);
+      std::fflush(log);
+    } else if ((e.type == FocusIn || e.type == FocusOut) && log &&
+               e.xfocus.detail != NotifyPointer && e.xfocus.detail != NotifyInferior) {
+      std::fprintf(log, "focus %s\n", e.type == FocusIn ? "in" : "out");
       std::fflush(log);
     }
   }

@@ -1,84 +1,33 @@
 #include "XvfbSession.hpp"
-#include "SpawnDefaults.hpp"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <algorithm>
 #include <cstring>
-#include <thread>
+#include <map>
 
 extern char** environ;
 
 namespace corvane::testing {
 namespace {
 
-bool onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    const size_t end = dirs.find(':', start);
-    const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return false;
-}
-
-// The environment of a process on `display`: ours, with DISPLAY replaced.
-std::vector<std::string> environmentFor(const std::string& display) {
-  std::vector<std::string> env;
+// A process on `display`: our environment, with DISPLAY replaced.
+ChildOptions onDisplay(const std::string& display) {
+  std::map<std::string, std::string> env;
   for (char** e = environ; e && *e; ++e) {
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) {
-      env.emplace_back(*e);
-    }
+    const char* eq = std::strchr(*e, '=');
+    if (eq) env[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
   }
-  if (!display.empty()) env.push_back("DISPLAY=" + display);
-  return env;
-}
-
-// The program's descriptors stay open across the spawn unless marked close-on-exec, so Xvfb
-// inherits the pipe it writes its display number to.
-pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  useDefaultSignals(attr);
-  std::vector<char*> args, envp;
-  std::vector<std::string> a = argv, e = env;
-  for (auto& s : a) args.push_back(s.data());
-  args.push_back(nullptr);
-  for (auto& s : e) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], &actions, &attr, args.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  return pid;
-}
-
-void stop(pid_t pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  ::kill(pid, SIGCONT);  // a frozen process acts on the SIGTERM only once it runs
-  for (int i = 0; i < 200; ++i) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  env.erase("WAYLAND_DISPLAY");
+  env.erase("DISPLAY");
+  if (!display.empty()) env["DISPLAY"] = display;
+  ChildOptions options;
+  options.environment = std::move(env);
+  return options;
 }
 
 // Reads the display number Xvfb writes once it listens; none after `seconds`.
@@ -104,7 +53,7 @@ std::optional<std::string> readDisplayNumber(int fd, double seconds) {
 std::string xClientPath() { return CORVANE_X_CLIENT; }
 
 XvfbSession::XvfbSession(bool windowManager, std::vector<std::string> serverArguments) {
-  if (!onPath("Xvfb") || (windowManager && !onPath("openbox"))) {
+  if (findProgram("Xvfb").empty() || (windowManager && findProgram("openbox").empty())) {
     installed_ = false;
     problem_ = windowManager ? "Xvfb and openbox are needed (scripts/install-deps.sh installs them)"
                              : "Xvfb is needed (scripts/install-deps.sh installs it)";
@@ -115,14 +64,15 @@ XvfbSession::XvfbSession(bool windowManager, std::vector<std::string> serverArgu
     problem_ = "no pipe for -displayfd";
     return;
   }
-  // Only the writing end goes to Xvfb.
-  fcntl(pipeFds[1], F_SETFD, 0);
-  std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-                                "1280x1024x24", "-nolisten", "tcp", "-noreset"};
+  // Xvfb gets the writing end as its descriptor 3.
+  std::vector<std::string> argv{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
+                                "-nolisten", "tcp", "-noreset"};
   argv.insert(argv.end(), serverArguments.begin(), serverArguments.end());
-  server_ = start(argv, environmentFor(""));
+  ChildOptions options = onDisplay("");
+  options.passFds = {{pipeFds[1], 3}};
+  server_ = ChildProcess(argv, options);
   close(pipeFds[1]);
-  const auto display = server_ > 0 ? readDisplayNumber(pipeFds[0], 10) : std::nullopt;
+  const auto display = server_.started() ? readDisplayNumber(pipeFds[0], 10) : std::nullopt;
   close(pipeFds[0]);
   if (!display) {
     problem_ = "Xvfb did not start";
@@ -140,40 +90,34 @@ XvfbSession::XvfbSession(bool windowManager, std::vector<std::string> serverArgu
 
 XvfbSession::~XvfbSession() {
   // A frozen server first runs again, so that its clients can end.
-  if (server_ > 0) ::kill(server_, SIGCONT);
-  for (auto it = children_.rbegin(); it != children_.rend(); ++it) stop(*it);
-  stop(server_);
+  server_.signal(SIGCONT);
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) it->stop();
+  server_.stop();
 }
 
 pid_t XvfbSession::spawn(const std::vector<std::string>& argv) {
   if (!display_) return -1;
-  const pid_t pid = start(argv, environmentFor(*display_));
-  if (pid > 0) children_.push_back(pid);
-  return pid;
+  ChildProcess child(argv, onDisplay(*display_));
+  if (!child.started()) return -1;
+  children_.push_back(std::move(child));
+  return children_.back().pid();
 }
 
 void XvfbSession::kill(pid_t pid) {
-  const auto it = std::find(children_.begin(), children_.end(), pid);
-  if (it == children_.end()) return;
-  children_.erase(it);
-  ::kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  for (auto it = children_.begin(); it != children_.end(); ++it) {
+    if (it->pid() == pid) {
+      it->kill();
+      children_.erase(it);
+      return;
+    }
+  }
 }
 
-void XvfbSession::freezeServer() {
-  if (server_ > 0) ::kill(server_, SIGSTOP);
-}
+void XvfbSession::freezeServer() { server_.signal(SIGSTOP); }
 
-void XvfbSession::thawServer() {
-  if (server_ > 0) ::kill(server_, SIGCONT);
-}
+void XvfbSession::thawServer() { server_.signal(SIGCONT); }
 
-void XvfbSession::killServer() {
-  if (server_ <= 0) return;
-  ::kill(server_, SIGKILL);
-  waitpid(server_, nullptr, 0);
-  server_ = -1;
-}
+void XvfbSession::killServer() { server_.kill(); }
 
 bool XvfbSession::waitForWindowManager(double seconds) {
   Display* d = XOpenDisplay(display_->c_str());

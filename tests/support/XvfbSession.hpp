@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.hpp"
 #include "Eventually.hpp"
 
 namespace corvane::testing {
@@ -53,8 +54,8 @@ class XvfbSession {
   bool installed_ = true;
   std::string problem_;
   std::optional<std::string> display_;
-  pid_t server_ = -1;
-  std::vector<pid_t> children_;
+  ChildProcess server_;
+  std::vector<ChildProcess> children_;
 };
 
 }  // namespace corvane::testing

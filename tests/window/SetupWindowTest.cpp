@@ -358,10 +358,10 @@ TEST_F(SetupWindowTest, EveryWayOutQuits) {
          QTest::keySequence(d.window(), quitKey());
        }},
   };
-  for (const auto& [what, leave] : WAYS) {
-    SCOPED_TRACE(what);
+  for (const auto& way : WAYS) {
+    SCOPED_TRACE(way.first);
     SetupAppDelegate& d = open();
-    QTimer::singleShot(0, [&] { leave(d); });
+    QTimer::singleShot(0, [&] { way.second(d); });
     // A safety net only: a way that fails to quit ends the loop with another status.
     QTimer guard;
     guard.setSingleShot(true);

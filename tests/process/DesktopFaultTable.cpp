@@ -1,0 +1,248 @@
+// The server against a real desktop that goes wrong in the middle of a call, on every desktop
+// of desktopsUnderTest(): the window it types into closes, hides or loses the focus, the window
+// manager restarts, the desktop stops for a while or dies; and the termination signals, idle
+// and mid-call. Two logging windows, the victim and a bystander. Every case asserts that the
+// call is never answered as a success it was not, that the bystander was never pressed into,
+// that nothing is left held, and that the temporary folder is left empty. A desktop that cannot
+// make a fault says so in the case's skip message.
+
+#include <signal.h>
+
+#include <thread>
+
+#include "DesktopFixture.hpp"
+
+namespace corvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct InputCall {
+  const char* name;
+  JSON arguments;  // long enough (a few seconds) for a fault to land in the middle
+};
+
+std::vector<InputCall> inputCalls() {
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "abcdefghij";
+  return {
+      {"type_text", JSON::object({{"text", text}, {"per_key_delay_ms", 15}})},
+      {"press_keys",
+       JSON::object({{"keys", JSON::array({"shift+a", "b"})}, {"repeat", 60}, {"delay_ms", 15}})},
+      {"hold_key", JSON::object({{"key", "a"}, {"modifiers", JSON::array({"shift", "ctrl"})},
+                                 {"duration_ms", 4000}})},
+      {"click_mouse", JSON::object({{"count", 3}, {"hold_ms", 600}, {"gap_ms", 1000}})},
+      {"drag_mouse", JSON::object({{"path", JSON::array({JSON::array({200, 0})})}, {"step", 1},
+                                   {"gap_ms", 20}, {"press_ms", 0}})},
+      {"nudge_mouse", JSON::object({{"dx", 150}, {"dy", 0}, {"step", 1}, {"gap_ms", 25}})},
+      {"scroll_mouse", JSON::object({{"dy", -3000}, {"steps", 300}, {"gap_ms", 12}})},
+  };
+}
+
+constexpr Fault FAULTS[] = {Fault::closed, Fault::hidden, Fault::unfocused,
+                            Fault::managerRestarted, Fault::stalled, Fault::killed};
+
+class DesktopFaults : public DesktopFixture {
+ protected:
+  // The bystander first, so that the victim is in front of it and the focus falls back to it
+  // when the victim goes.
+  void startWindows() {
+    bystander = startWindow("Bystander", 0xffffff, {700, 120, 400, 300});
+    victim = startWindow("Victim", 0xffffff, {100, 120, 400, 300});
+  }
+
+  void makeFault(Fault fault) {
+    switch (fault) {
+      case Fault::closed: desktop->close(victim); break;
+      case Fault::hidden: desktop->hide(victim); break;
+      case Fault::unfocused: desktop->focus(bystander); break;
+      case Fault::managerRestarted: desktop->restartWindowManager(); break;
+      case Fault::stalled:
+        desktop->stop();
+        // Longer than the server's bound on a call that waits for the desktop.
+        std::this_thread::sleep_for(7s);
+        desktop->resume();
+        break;
+      case Fault::killed: desktop->kill(); break;
+    }
+  }
+
+  // The bystander was never pressed into. `focusMoved`: the desktop moved the focus to it by
+  // its own hand, and may have handed it the one key of ours it read after the change.
+  void expectBystanderUntouched(const std::string& when, bool focusMoved = false) {
+    const Received b = desktop->received(bystander);
+    EXPECT_LE(b.keysPressed(), focusMoved ? desktop->keysInFlightOnFocusChange() : 0u)
+        << desktop->name() << " " << when << ": the bystander got keys";
+    if (desktop->releasesFollowTheFocus()) {
+      EXPECT_EQ(b.buttonsPressed(), 0u) << desktop->name() << " " << when << ": the bystander got buttons";
+    } else {
+      EXPECT_TRUE(b.buttons.empty()) << desktop->name() << " " << when << ": the bystander got buttons";
+    }
+  }
+
+  void expectNothingHeld(const std::string& when) {
+    const auto held = desktop->stillHeld();
+    if (held) EXPECT_EQ(*held, "") << desktop->name() << " " << when;
+  }
+
+  LoggingWindow victim, bystander;
+};
+
+struct FaultCase {
+  const DesktopKind* desktop;
+  InputCall call;
+  Fault fault;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << c.desktop->name << "/" << c.call.name << "/" << nameOf(c.fault);
+}
+
+class DesktopFaultTable : public DesktopFaults, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(DesktopFaultTable, StopsAtOnceSaysSoAndLeavesNothingHeld) {
+  const FaultCase& c = GetParam();
+  startDesktop(*c.desktop);
+  if (IsSkipped() || HasFatalFailure()) return;
+  if (const auto why = desktop->cannot(c.fault)) GTEST_SKIP() << c.desktop->name << " cannot: " << *why;
+  startWindows();
+  Subprocess server({binaryPath()}, serverEnv());
+  select(server, victim);
+  if (HasFatalFailure()) return;
+
+  server.write(request(nextId++, c.call.name, c.call.arguments));
+  std::this_thread::sleep_for(600ms);  // well into the call
+  makeFault(c.fault);
+  const auto [text, isError] = answer(server);
+
+  EXPECT_TRUE(isError) << "answered as a success: " << text;
+  const std::string app = victim.app;
+  switch (c.fault) {
+    case Fault::closed:
+      EXPECT_NE(text.find(": " + app + " closed; nothing more was sent."), std::string::npos) << text;
+      break;
+    case Fault::hidden:
+      EXPECT_NE(text.find(": " + desktop->hiddenWords(app) + "; nothing more was sent."), std::string::npos)
+          << text;
+      break;
+    case Fault::unfocused:
+      EXPECT_NE(text.find(": another window took the focus from " + app + "; nothing more was sent."),
+                std::string::npos)
+          << text;
+      break;
+    case Fault::managerRestarted:
+    case Fault::stalled:
+    case Fault::killed:
+      EXPECT_NE(text.find("; nothing more was sent."), std::string::npos) << text;
+      break;
+  }
+  // The hide of a desktop without a hidden state moves the focus too.
+  const bool focusMoved =
+      c.fault == Fault::unfocused || (c.fault == Fault::hidden && !desktop->hasHiddenState());
+  expectBystanderUntouched("after the call", focusMoved);
+
+  if (c.fault == Fault::killed) {
+    // Nothing is left to hold anything; the server still speaks and says what is missing.
+    server.write(R"({"jsonrpc":"2.0","id":99,"method":"ping"})" "\n");
+    EXPECT_EQ(server.readLine().value_or(""), R"({"id":99,"jsonrpc":"2.0","result":{}})");
+    EXPECT_EQ(server.wait().status, 0);
+    return;
+  }
+  if (c.fault == Fault::stalled) {
+    // The next call finds the desktop again, lets go of what the stall left down, and asks for
+    // the window to be selected again.
+    const std::string again = call(server, "press_keys", JSON::object({{"keys", "b"}}), true);
+    EXPECT_NE(again.find("select it again"), std::string::npos) << again;
+  }
+  expectNothingHeld("after the call");
+  EXPECT_EQ(server.wait().status, 0);
+  expectNothingHeld("after the server ended");
+  expectBystanderUntouched("after the server ended", focusMoved);
+}
+
+std::vector<FaultCase> faultCases() {
+  std::vector<FaultCase> cases;
+  for (const DesktopKind& kind : desktopsUnderTest()) {
+    for (const InputCall& call : inputCalls()) {
+      for (Fault fault : FAULTS) cases.push_back({&kind, call, fault});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDesktopInputToolAndFault, DesktopFaultTable,
+                         ::testing::ValuesIn(faultCases()), [](const auto& info) {
+                           return info.param.desktop->name + "_" + info.param.call.name + "_" +
+                                  nameOf(info.param.fault);
+                         });
+
+struct SignalCase {
+  const DesktopKind* desktop;
+  int signal;
+  const char* during;  // a tool, or "" for an idle server
+  JSON arguments;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << c.desktop->name << ": " << strsignal(c.signal) << " during " << (*c.during ? c.during : "idle");
+}
+
+class DesktopSignals : public DesktopFaults, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(DesktopSignals, EndTheServerInOrderWithNothingHeldOrLeftBehind) {
+  const SignalCase& c = GetParam();
+  startDesktop(*c.desktop);
+  if (IsSkipped() || HasFatalFailure()) return;
+  startWindows();
+  Subprocess server({binaryPath()}, serverEnv());
+  select(server, victim);
+  if (HasFatalFailure()) return;
+  if (*c.during) {
+    // Captures are quick: a queue of them keeps one running when the signal comes.
+    const int calls = std::string_view(c.during) == "capture_window" ? 40 : 1;
+    for (int i = 0; i < calls; ++i) server.write(request(nextId++, c.during, c.arguments));
+    std::this_thread::sleep_for(600ms);
+  }
+  server.sendSignal(c.signal);
+  const ExitResult result = server.waitKeepingStdinOpen();
+  EXPECT_EQ(result.signal, 0) << "ended by the signal itself";
+  EXPECT_EQ(result.status, 0) << result.err;
+  if (*c.during && std::string_view(c.during) != "capture_window") {
+    EXPECT_NE(result.out.find(R"("isError":true)"), std::string::npos)
+        << "the call was not answered as cut short: " << result.out;
+  }
+  expectBystanderUntouched("after the signal");
+  expectNothingHeld("after the signal");
+  // Nothing left in the temporary folder (the capture's file among them).
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::recursive_directory_iterator(scratch)) left.push_back(entry.path());
+  EXPECT_TRUE(left.empty()) << left.front();
+}
+
+std::vector<SignalCase> signalCases() {
+  std::string text(300, 'x');
+  std::vector<SignalCase> cases;
+  for (const DesktopKind& kind : desktopsUnderTest()) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      cases.push_back({&kind, signal, "", JSON::object()});
+      cases.push_back({&kind, signal, "type_text", JSON::object({{"text", text}, {"per_key_delay_ms", 10}})});
+      cases.push_back({&kind, signal, "hold_key",
+                       JSON::object({{"key", "a"}, {"modifiers", JSON::array({"shift", "ctrl"})},
+                                     {"duration_ms", 5000}})});
+      cases.push_back({&kind, signal, "drag_mouse",
+                       JSON::object({{"path", JSON::array({JSON::array({300, 0})})}, {"step", 1},
+                                     {"gap_ms", 20}, {"press_ms", 0}})});
+      cases.push_back({&kind, signal, "capture_window", JSON::object()});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDesktopAndSignal, DesktopSignals, ::testing::ValuesIn(signalCases()),
+                         [](const auto& info) {
+                           return info.param.desktop->name + "_" + sigabbrev_np(info.param.signal) +
+                                  "_" + (*info.param.during ? info.param.during : "idle");
+                         });
+
+}  // namespace
+}  // namespace corvane::testing

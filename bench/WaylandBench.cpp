@@ -40,11 +40,8 @@ std::optional<double> commandTime(SwaySession& sway, const std::vector<std::stri
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
-    const pid_t pid = sway.spawn(argv);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      return std::nullopt;
-    }
+    const auto status = sway.wait(sway.spawn(argv), 60);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return std::nullopt;
     times.push_back(corvane::bench::msSince(start));
   }
   return median(times);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -24,6 +25,8 @@
 #include "os/SystemProcess.hpp"
 #include "platform/x11/X11Backend.hpp"
 #include "text/Base64.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -68,23 +71,20 @@ void paint(const std::string& display, int width, int height, bool photo) {
   XCloseDisplay(d);
 }
 
-bool onPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool onPath(const std::string& program) { return !corvane::testing::findProgram(program).empty(); }
 
 bool run(const std::vector<std::string>& argv, const std::string& display) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("DISPLAY", display.c_str(), 1);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+  std::map<std::string, std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string entry = *e;
+    env[entry.substr(0, entry.find('='))] = entry.substr(entry.find('=') + 1);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  env["DISPLAY"] = display;
+  corvane::testing::ChildOptions options;
+  options.environment = std::move(env);
+  corvane::testing::ChildProcess child(argv, options);
+  const auto status = child.wait(60);
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
 }  // namespace

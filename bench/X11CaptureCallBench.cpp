@@ -39,9 +39,7 @@ std::optional<std::size_t> answered(Subprocess& server) {
   return line->size();
 }
 
-bool onPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool onPath(const std::string& program) { return !corvane::testing::findProgram(program).empty(); }
 
 bool startClient(XvfbSession& desktop, const std::string& title, int x, bool photo) {
   const std::string ready = "/tmp/corvane-x11-capture-call-" + std::to_string(getpid()) + title;
@@ -95,8 +93,7 @@ int main(int argc, char** argv) {
       std::vector<double> times;
       for (int i = 0; i < std::max(3, calls); ++i) {
         const auto start = Clock::now();
-        int status = 0;
-        waitpid(desktop.spawn(command), &status, 0);
+        desktop.wait(desktop.spawn(command), 60);
         times.push_back(msSince(start));
       }
       peersText[title] += "; " + name + " " + std::to_string(median(times)).substr(0, 6) + " ms";

@@ -113,13 +113,11 @@ int main(int argc, char** argv) {
   std::snprintf(line, sizeof line, "list_windows, %d one-window apps (%ld listed): first %.1f ms, then %.1f ms",
                 apps, firstCount, first, median(ours));
   std::string out = line;
-  if (std::system("command -v wmctrl >/dev/null 2>&1") == 0) {
+  if (!corvane::testing::findProgram("wmctrl").empty()) {
     std::vector<double> theirs;
     for (int i = 0; i < std::max(3, calls); ++i) {
       start = Clock::now();
-      const pid_t pid = desktop.spawn({"wmctrl", "-lp"});
-      int status = 0;
-      waitpid(pid, &status, 0);
+      desktop.wait(desktop.spawn({"wmctrl", "-lp"}), 60);
       theirs.push_back(msSince(start));
     }
     std::snprintf(line, sizeof line, "; wmctrl -lp %.1f ms (first %.2fx, then %.2fx)", median(theirs),

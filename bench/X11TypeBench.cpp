@@ -65,13 +65,11 @@ int main(int argc, char** argv) {
     ours.push_back(corvane::bench::msSince(start));
   }
   std::string line = "type_text 500 characters: ours " + std::to_string(median(ours)) + " ms";
-  if (std::system("command -v xdotool >/dev/null 2>&1") == 0) {
+  if (!corvane::testing::findProgram("xdotool").empty()) {
     std::vector<double> theirs;
     for (int i = 0; i < std::max(3, calls / 4); ++i) {
       const auto start = Clock::now();
-      const pid_t pid = desktop.spawn({"xdotool", "type", "--delay", "0", text});
-      int status = 0;
-      waitpid(pid, &status, 0);
+      desktop.wait(desktop.spawn({"xdotool", "type", "--delay", "0", text}), 60);
       theirs.push_back(corvane::bench::msSince(start));
     }
     char ratio[96];

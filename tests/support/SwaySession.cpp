@@ -238,6 +238,13 @@ pid_t SwaySession::spawn(const std::vector<std::string>& argv,
   return children_.back().pid();
 }
 
+std::optional<int> SwaySession::wait(pid_t pid, double seconds) {
+  for (ChildProcess& child : children_) {
+    if (child.pid() == pid) return child.wait(seconds);
+  }
+  return std::nullopt;
+}
+
 void SwaySession::kill(pid_t pid) {
   for (auto it = children_.begin(); it != children_.end(); ++it) {
     if (it->pid() == pid) {

@@ -54,6 +54,9 @@ class SwaySession {
   pid_t spawn(const std::vector<std::string>& argv,
               const std::map<std::string, std::string>& extraEnv = {},
               const std::string& outputFile = "");
+  // Waits at most `seconds` for a process started by spawn() to end: its wait status when it
+  // did. It is stopped with the session either way.
+  std::optional<int> wait(pid_t pid, double seconds);
   // Stops one process started by spawn() now (SIGKILL) and waits for it.
   void kill(pid_t pid);
   // Stops sway now (SIGKILL), as a crash would; its clients lose their connection.

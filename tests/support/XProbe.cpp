@@ -4,8 +4,17 @@
 #include <X11/Xutil.h>
 
 namespace corvane::testing {
+namespace {
 
-XProbe::XProbe(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
+// The windows the probe walks belong to other clients and may go at any moment; Xlib's own
+// handler would end the test process for a window that went between two requests.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+XProbe::XProbe(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+  XSetErrorHandler(ignoreError);
+}
 
 XProbe::~XProbe() {
   if (display_) XCloseDisplay(display_);

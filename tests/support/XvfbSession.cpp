@@ -103,6 +103,13 @@ pid_t XvfbSession::spawn(const std::vector<std::string>& argv) {
   return children_.back().pid();
 }
 
+std::optional<int> XvfbSession::wait(pid_t pid, double seconds) {
+  for (ChildProcess& child : children_) {
+    if (child.pid() == pid) return child.wait(seconds);
+  }
+  return std::nullopt;
+}
+
 void XvfbSession::kill(pid_t pid) {
   for (auto it = children_.begin(); it != children_.end(); ++it) {
     if (it->pid() == pid) {

@@ -39,6 +39,9 @@ class XvfbSession {
   // Starts `argv` with DISPLAY set to this session, its output to /dev/null; stopped with the
   // session. The pid, or -1.
   pid_t spawn(const std::vector<std::string>& argv);
+  // Waits at most `seconds` for a process started by spawn() to end: its wait status when it
+  // did. It is stopped with the session either way.
+  std::optional<int> wait(pid_t pid, double seconds);
   // Stops one process started by spawn() now (SIGKILL) and waits for it.
   void kill(pid_t pid);
   // Stops the X server now, as a crash would; its clients lose their connection.

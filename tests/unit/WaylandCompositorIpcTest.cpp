@@ -202,8 +202,12 @@ json box(double x, double y, double width, double height) {
 
 json box(const Rect& r) { return box(r.x, r.y, r.width, r.height); }
 
+// Lists of nodes are vectors, not json: a braced list of one json is an array of one to some
+// compilers and a copy of its element to others.
+using Nodes = std::vector<json>;
+
 // A root, output, workspace or split container, as sway writes them: no pid, no app_id.
-json container(const char* type, json nodes, json floating = json::array()) {
+json container(const char* type, Nodes nodes, Nodes floating = {}) {
   return {{"type", type},
           {"name", nullptr},
           {"layout", "splith"},
@@ -211,8 +215,8 @@ json container(const char* type, json nodes, json floating = json::array()) {
           {"rect", box(0, 0, 1280, 800)},
           {"window_rect", box(0, 0, 0, 0)},
           {"focused", false},
-          {"nodes", std::move(nodes)},
-          {"floating_nodes", std::move(floating)}};
+          {"nodes", json(std::move(nodes))},
+          {"floating_nodes", json(std::move(floating))}};
 }
 
 // A native Wayland view: `outer` is the container's rect, `content` its window_rect.
@@ -243,9 +247,8 @@ json xwaylandView(const char* type, const char* title, int pid, json properties,
 }
 
 // A tree with one workspace on one output, and the scratchpad sway keeps on an output of its own.
-json swayTree(json workspaceNodes, json workspaceFloating = json::array(),
-              json scratchFloating = json::array()) {
-  json scratchpad = container("workspace", json::array(), std::move(scratchFloating));
+json swayTree(Nodes workspaceNodes, Nodes workspaceFloating = {}, Nodes scratchFloating = {}) {
+  json scratchpad = container("workspace", {}, std::move(scratchFloating));
   scratchpad["name"] = "__i3_scratch";
   json workspace = container("workspace", std::move(workspaceNodes), std::move(workspaceFloating));
   return container("root", {container("output", {scratchpad}), container("output", {workspace})});
@@ -276,11 +279,11 @@ TEST(WaylandCompositorIpc, SwayViewsAreEveryViewInTheTreeWithItsContentRect) {
                  untitled}),
        {{7, "", "bare", {0, 0, 1280, 800}, false}, {8, "untitled", "", {0, 0, 10, 10}, false}}},
       {"a view sent to the scratchpad",
-       swayTree(json::array(), json::array(),
+       swayTree({}, {},
                 {waylandView("floating_con", "stash", 9, "foot", {100, 100, 400, 300},
                              {0, 0, 400, 300})}),
        {{9, "foot", "stash", {100, 100, 400, 300}, false}}},
-      {"an empty desktop", swayTree(json::array()), {}},
+      {"an empty desktop", swayTree({}), {}},
   };
   for (const auto& c : CASES) {
     SCOPED_TRACE(c.name);
@@ -310,7 +313,7 @@ TEST(WaylandCompositorIpc, SwayOutputsAreNamedWithTheirLayoutRectAndScale) {
 }
 
 TEST(WaylandCompositorIpc, ABadSwayReplyIsNoAnswer) {
-  const std::string tree = swayTree(json::array()).dump();
+  const std::string tree = swayTree({}).dump();
   json rectless = swayTree({waylandView("con", "t", 1, "a", {}, {})});
   rectless["nodes"][1]["nodes"][0]["nodes"][0].erase("rect");
   const struct {

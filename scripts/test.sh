@@ -48,6 +48,12 @@ phase "tests"
 # The desktop and process tests mostly wait on other processes: more run at once than there
 # are cores.
 ctest --test-dir build-test --output-on-failure --parallel "$(($(nproc) * 2))" "$@"
+# The cells of the desktop tables that a desktop declared it cannot do, and why.
+log=build-test/Testing/Temporary/LastTest.log
+if grep -q ' cannot: ' "$log" 2>/dev/null; then
+  echo "cells a desktop cannot do (skipped, each with its reason):"
+  grep -ho '^[a-z0-9]* cannot: .*' "$log" | sort | uniq -c
+fi
 
 phase "packages: Release build, contents, unpacked run"
 bash tests/package/check-packages.sh

@@ -80,6 +80,13 @@ class DesktopFaults : public DesktopFixture {
     }
   }
 
+  // Nothing left in the server's temporary folder (a capture's file, say).
+  void expectTemporaryFolderEmpty() {
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch)) left.push_back(entry.path());
+    EXPECT_TRUE(left.empty()) << desktop->name() << ": " << left.front() << " was left behind";
+  }
+
   void expectNothingHeld(const std::string& when) {
     const auto held = desktop->stillHeld();
     if (held) EXPECT_EQ(*held, "") << desktop->name() << " " << when;
@@ -146,6 +153,7 @@ TEST_P(DesktopFaultTable, StopsAtOnceSaysSoAndLeavesNothingHeld) {
     server.write(R"({"jsonrpc":"2.0","id":99,"method":"ping"})" "\n");
     EXPECT_EQ(server.readLine().value_or(""), R"({"id":99,"jsonrpc":"2.0","result":{}})");
     EXPECT_EQ(server.wait().status, 0);
+    expectTemporaryFolderEmpty();
     return;
   }
   if (c.fault == Fault::stalled) {
@@ -158,6 +166,7 @@ TEST_P(DesktopFaultTable, StopsAtOnceSaysSoAndLeavesNothingHeld) {
   EXPECT_EQ(server.wait().status, 0);
   expectNothingHeld("after the server ended");
   expectBystanderUntouched("after the server ended", focusMoved);
+  expectTemporaryFolderEmpty();
 }
 
 std::vector<FaultCase> faultCases() {
@@ -213,10 +222,7 @@ TEST_P(DesktopSignals, EndTheServerInOrderWithNothingHeldOrLeftBehind) {
   }
   expectBystanderUntouched("after the signal");
   expectNothingHeld("after the signal");
-  // Nothing left in the temporary folder (the capture's file among them).
-  std::vector<fs::path> left;
-  for (const auto& entry : fs::recursive_directory_iterator(scratch)) left.push_back(entry.path());
-  EXPECT_TRUE(left.empty()) << left.front();
+  expectTemporaryFolderEmpty();
 }
 
 std::vector<SignalCase> signalCases() {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -93,14 +94,24 @@ std::optional<Rect> SwayDesktop::rectOf(pid_t pid) {
 }
 
 bool SwayDesktop::place(pid_t pid, Rect frame) {
-  if (!eventually(10, [&] { return rectOf(pid).has_value(); })) return false;
-  sway_.swaymsg({"[pid=" + std::to_string(pid) + "] floating enable, resize set " +
-                 std::to_string(frame.width) + " " + std::to_string(frame.height) + ", move position " +
-                 std::to_string(frame.x) + " " + std::to_string(frame.y)});
-  return eventually(10, [&] {
+  const std::string command = "[pid=" + std::to_string(pid) + "] floating enable, resize set " +
+                              std::to_string(frame.width) + " " + std::to_string(frame.height) +
+                              ", move position " + std::to_string(frame.x) + " " + std::to_string(frame.y);
+  // A window in the tree may not have taken its first size yet, which then undoes the move:
+  // the command is sent again until the window is where it was asked to be.
+  auto sent = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  return eventually(15, [&] {
     const auto rect = rectOf(pid);
-    return rect && rect->x == frame.x && rect->y == frame.y && rect->width == frame.width &&
-           rect->height == frame.height;
+    if (!rect) return false;
+    if (rect->x == frame.x && rect->y == frame.y && rect->width == frame.width &&
+        rect->height == frame.height) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() - sent >= std::chrono::milliseconds(500)) {
+      sway_.swaymsg({command});
+      sent = std::chrono::steady_clock::now();
+    }
+    return false;
   });
 }
 

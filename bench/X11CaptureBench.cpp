@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
           line += "; " + name + " not installed";
           continue;
         }
-        const double theirs = medianMs(std::max(3, runs / 4), [&] { return run(command, desktop.display()); });
+        const auto& argv = command;  // clang 14 cannot capture a structured binding
+        const double theirs = medianMs(std::max(3, runs / 4), [&] { return run(argv, desktop.display()); });
         char ratio[96];
         std::snprintf(ratio, sizeof ratio, "; %s %.1f ms (%.1fx)", name.c_str(), theirs, theirs / ours);
         line += ratio;

@@ -291,6 +291,34 @@ void ChildProcess::kill() {
   forget();
 }
 
+pid_t ChildProcesses::add(ChildProcess child) {
+  if (!child.started()) return -1;
+  children_.push_back(std::move(child));
+  return children_.back().pid();
+}
+
+std::optional<int> ChildProcesses::wait(pid_t pid, double seconds) {
+  for (ChildProcess& child : children_) {
+    if (child.pid() == pid) return child.wait(seconds);
+  }
+  return std::nullopt;
+}
+
+void ChildProcesses::kill(pid_t pid) {
+  for (auto it = children_.begin(); it != children_.end(); ++it) {
+    if (it->pid() == pid) {
+      it->kill();
+      children_.erase(it);
+      return;
+    }
+  }
+}
+
+void ChildProcesses::stopAll() {
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) it->stop();
+  children_.clear();
+}
+
 std::optional<std::string> runForOutput(const std::vector<std::string>& argv, double seconds,
                                         ChildOptions options) {
   int fds[2];

@@ -66,6 +66,27 @@ class ChildProcess {
   std::string error_;
 };
 
+// The processes a session started, found again by pid, and stopped with it (the last started
+// first).
+class ChildProcesses {
+ public:
+  ChildProcesses() = default;
+  ~ChildProcesses() { stopAll(); }
+  ChildProcesses(const ChildProcesses&) = delete;
+  ChildProcesses& operator=(const ChildProcesses&) = delete;
+
+  // Keeps `child`: its pid, or -1 when it did not start.
+  pid_t add(ChildProcess child);
+  // Waits at most `seconds` for one to end: its wait status when it did.
+  std::optional<int> wait(pid_t pid, double seconds);
+  // Kills one now, group and all, and forgets it.
+  void kill(pid_t pid);
+  void stopAll();
+
+ private:
+  std::vector<ChildProcess> children_;
+};
+
 // The full path of `program` on `path` (a PATH-style list; empty: ours), or empty when it is
 // not there. A name with a slash is returned as it is.
 std::string findProgram(const std::string& program, const std::string& path = "");

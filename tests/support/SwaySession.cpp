@@ -176,7 +176,7 @@ SwaySession::SwaySession() {
 
 SwaySession::~SwaySession() {
   compositor_.signal(SIGCONT);
-  for (auto it = children_.rbegin(); it != children_.rend(); ++it) it->stop();
+  children_.stopAll();
   compositor_.stop();
   // What the session's processes started themselves (a terminal's shell, say) is no child of
   // ours: it is found by the runtime folder in its environment, asked to end, then made to.
@@ -232,28 +232,12 @@ pid_t SwaySession::spawn(const std::vector<std::string>& argv,
   if (!ready_) return -1;
   auto env = environment();
   for (const auto& [name, value] : extraEnv) env[name] = value;
-  ChildProcess child = start(argv, env, outputFile);
-  if (!child.started()) return -1;
-  children_.push_back(std::move(child));
-  return children_.back().pid();
+  return children_.add(start(argv, env, outputFile));
 }
 
-std::optional<int> SwaySession::wait(pid_t pid, double seconds) {
-  for (ChildProcess& child : children_) {
-    if (child.pid() == pid) return child.wait(seconds);
-  }
-  return std::nullopt;
-}
+std::optional<int> SwaySession::wait(pid_t pid, double seconds) { return children_.wait(pid, seconds); }
 
-void SwaySession::kill(pid_t pid) {
-  for (auto it = children_.begin(); it != children_.end(); ++it) {
-    if (it->pid() == pid) {
-      it->kill();
-      children_.erase(it);
-      return;
-    }
-  }
-}
+void SwaySession::kill(pid_t pid) { children_.kill(pid); }
 
 void SwaySession::killCompositor() { compositor_.kill(); }
 

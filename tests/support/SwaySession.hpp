@@ -84,7 +84,7 @@ class SwaySession {
   gid_t gid_ = 0;
   std::string runtimeDir_, home_, log_, waylandDisplay_, swaySock_;
   ChildProcess compositor_;
-  std::vector<ChildProcess> children_;
+  ChildProcesses children_;
 };
 
 }  // namespace corvane::testing

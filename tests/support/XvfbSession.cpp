@@ -91,34 +91,18 @@ XvfbSession::XvfbSession(bool windowManager, std::vector<std::string> serverArgu
 XvfbSession::~XvfbSession() {
   // A frozen server first runs again, so that its clients can end.
   server_.signal(SIGCONT);
-  for (auto it = children_.rbegin(); it != children_.rend(); ++it) it->stop();
+  children_.stopAll();
   server_.stop();
 }
 
 pid_t XvfbSession::spawn(const std::vector<std::string>& argv) {
   if (!display_) return -1;
-  ChildProcess child(argv, onDisplay(*display_));
-  if (!child.started()) return -1;
-  children_.push_back(std::move(child));
-  return children_.back().pid();
+  return children_.add(ChildProcess(argv, onDisplay(*display_)));
 }
 
-std::optional<int> XvfbSession::wait(pid_t pid, double seconds) {
-  for (ChildProcess& child : children_) {
-    if (child.pid() == pid) return child.wait(seconds);
-  }
-  return std::nullopt;
-}
+std::optional<int> XvfbSession::wait(pid_t pid, double seconds) { return children_.wait(pid, seconds); }
 
-void XvfbSession::kill(pid_t pid) {
-  for (auto it = children_.begin(); it != children_.end(); ++it) {
-    if (it->pid() == pid) {
-      it->kill();
-      children_.erase(it);
-      return;
-    }
-  }
-}
+void XvfbSession::kill(pid_t pid) { children_.kill(pid); }
 
 void XvfbSession::freezeServer() { server_.signal(SIGSTOP); }
 

@@ -58,7 +58,7 @@ class XvfbSession {
   std::string problem_;
   std::optional<std::string> display_;
   ChildProcess server_;
-  std::vector<ChildProcess> children_;
+  ChildProcesses children_;
 };
 
 }  // namespace corvane::testing

@@ -18,7 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 
 struct InputCall {
-  const char* name;
+  const char* name;  // the cell's
+  const char* tool;
   JSON arguments;  // long enough (a few seconds) for a fault to land in the middle
 };
 
@@ -26,16 +27,19 @@ std::vector<InputCall> inputCalls() {
   std::string text;
   for (int i = 0; i < 20; ++i) text += "abcdefghij";
   return {
-      {"type_text", JSON::object({{"text", text}, {"per_key_delay_ms", 15}})},
-      {"press_keys",
+      {"type_text", "type_text", JSON::object({{"text", text}, {"per_key_delay_ms", 15}})},
+      {"press_keys", "press_keys",
        JSON::object({{"keys", JSON::array({"shift+a", "b"})}, {"repeat", 60}, {"delay_ms", 15}})},
-      {"hold_key", JSON::object({{"key", "a"}, {"modifiers", JSON::array({"shift", "ctrl"})},
-                                 {"duration_ms", 4000}})},
-      {"click_mouse", JSON::object({{"count", 3}, {"hold_ms", 600}, {"gap_ms", 1000}})},
-      {"drag_mouse", JSON::object({{"path", JSON::array({JSON::array({200, 0})})}, {"step", 1},
-                                   {"gap_ms", 20}, {"press_ms", 0}})},
-      {"nudge_mouse", JSON::object({{"dx", 150}, {"dy", 0}, {"step", 1}, {"gap_ms", 25}})},
-      {"scroll_mouse", JSON::object({{"dy", -3000}, {"steps", 300}, {"gap_ms", 12}})},
+      {"hold_key", "hold_key",
+       JSON::object({{"key", "a"}, {"modifiers", JSON::array({"shift", "ctrl"})}, {"duration_ms", 4000}})},
+      {"click_mouse", "click_mouse", JSON::object({{"count", 3}, {"hold_ms", 600}, {"gap_ms", 1000}})},
+      // One click whose button is down when the fault comes.
+      {"click_mouse_hold", "click_mouse", JSON::object({{"hold_ms", 2000}})},
+      {"drag_mouse", "drag_mouse",
+       JSON::object({{"path", JSON::array({JSON::array({200, 0})})}, {"step", 1}, {"gap_ms", 20},
+                     {"press_ms", 0}})},
+      {"nudge_mouse", "nudge_mouse", JSON::object({{"dx", 150}, {"dy", 0}, {"step", 1}, {"gap_ms", 25}})},
+      {"scroll_mouse", "scroll_mouse", JSON::object({{"dy", -3000}, {"steps", 300}, {"gap_ms", 12}})},
   };
 }
 
@@ -117,7 +121,7 @@ TEST_P(DesktopFaultTable, StopsAtOnceSaysSoAndLeavesNothingHeld) {
   select(server, victim);
   if (HasFatalFailure()) return;
 
-  server.write(request(nextId++, c.call.name, c.call.arguments));
+  server.write(request(nextId++, c.call.tool, c.call.arguments));
   std::this_thread::sleep_for(600ms);  // well into the call
   makeFault(c.fault);
   const auto [text, isError] = answer(server);

@@ -64,6 +64,13 @@ ToolResult clickMouse(Engine& engine, const Args& args) {
     if (action != "up") engine.pointer().postButton(window, spec.down, spec, at, i, delivery);
     if (action == "click") engine.context().pause(Seconds{hold});
     if (action != "down") engine.pointer().postButton(window, spec.up, spec, at, i, delivery);
+    // A window lost during the hold took the press and not the release: that click did not
+    // happen, whichever window the release reached.
+    if (action == "click") {
+      stopIfCutShort(engine, window, what,
+                     " after " + std::to_string(i - 1) + " of " + std::to_string(count) + " click(s)",
+                     BUTTON_RELEASED);
+    }
     if (i < count) engine.context().pause(Seconds{gap});
   }
   confirmSent(engine, window, what, "");

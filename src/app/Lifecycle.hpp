@@ -11,7 +11,8 @@
 
 namespace corvane {
 
-// Blocks SIGTERM, SIGINT and SIGHUP in the calling thread. The first thing main does, before
+// Blocks the termination signals (SIGTERM, SIGINT, SIGHUP and the others of
+// os::TERMINATION_SIGNALS) in the calling thread. The first thing main does, before
 // any thread is started (the X connection starts a few), so that every thread inherits the
 // blocked mask and only the server's signal thread ever takes one of them.
 void blockTerminationSignals();

@@ -4,7 +4,7 @@
 // When the system holds another process (the AI app, a terminal) responsible for this one, the
 // privacy grants would have to be given to that process. So the server starts a copy of itself
 // with the same arguments and responsibility disclaimed, hands it the standard streams, passes
-// SIGTERM, SIGINT and SIGHUP on to it, and exits with its status. The copy finds
+// the termination signals (os::TERMINATION_SIGNALS) on to it, and exits with its status. The copy finds
 // CORVANE_MCP_DISCLAIMED in its environment and goes on in place.
 
 #include <optional>

@@ -45,7 +45,8 @@ int cleanSignals(posix_spawnattr_t& attr) {
   sigemptyset(&none);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
+  for (int sig : TERMINATION_SIGNALS) sigaddset(&defaults, sig);
+  sigaddset(&defaults, SIGPIPE);
   if (int rc = posix_spawnattr_setsigmask(&attr, &none)) return rc;
   if (int rc = posix_spawnattr_setsigdefault(&attr, &defaults)) return rc;
   return posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -90,9 +91,7 @@ std::string temporaryDirectoryFromEnvironment() {
 sigset_t terminationSignals() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGHUP);
+  for (int sig : TERMINATION_SIGNALS) sigaddset(&set, sig);
   return set;
 }
 

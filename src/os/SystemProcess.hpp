@@ -24,8 +24,12 @@ struct SpawnResult {
 
 namespace corvane::os {
 
-// SIGTERM, SIGINT and SIGHUP: the signals that end the server in order, or that a waiting
-// parent passes on to its copy.
+// Every signal whose default action ends the process and that another process sends (SIGTERM,
+// SIGINT and SIGHUP, and SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU and
+// SIGXFSZ): none of them may end the server with a key or a button held, so each ends it in
+// order, and a waiting parent passes each on to its copy.
+inline constexpr int TERMINATION_SIGNALS[] = {SIGTERM, SIGINT,    SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                              SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 sigset_t terminationSignals();
 
 // `path` made absolute with every symbolic link resolved; none when it does not exist.
@@ -36,8 +40,8 @@ std::optional<std::string> pidPath(Pid pid);
 
 // Starts `path` with `argv` and `environment` ("NAME=value" texts) through posix_spawn. The new
 // program inherits the standard streams, the working directory and every descriptor not marked
-// close-on-exec; it starts with no signal blocked and the default action for SIGTERM, SIGINT,
-// SIGHUP and SIGPIPE, whatever the calling thread blocks or ignores (a parent that forwards
+// close-on-exec; it starts with no signal blocked and the default action for the termination
+// signals and SIGPIPE, whatever the calling thread blocks or ignores (a parent that forwards
 // signals blocks them before the spawn so that none is lost). `configure` adds a backend's own
 // attributes and returns 0 or an error number, which then becomes the result's error;
 // `fileActions`, when given, rearrange the child's descriptors.

@@ -30,7 +30,7 @@ class ProcessIdentity {
   virtual bool canDisclaim() = 0;
   // Starts `path` with `argv` and `environment` ("NAME=value" texts), responsible for itself,
   // inheriting the standard streams. The copy starts with no signal blocked and the default
-  // action for SIGTERM, SIGINT, SIGHUP and SIGPIPE, whatever the caller blocks or ignores
+  // action for the termination signals and SIGPIPE, whatever the caller blocks or ignores
   // (os::spawnProgram does this). The caller waits for it.
   virtual SpawnResult spawnDisclaimed(const std::string& path, const std::vector<std::string>& argv,
                                       const std::vector<std::string>& environment) = 0;

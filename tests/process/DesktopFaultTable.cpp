@@ -192,8 +192,10 @@ INSTANTIATE_TEST_SUITE_P(EveryDesktopInputToolAndFault, DesktopFaultTable,
 struct SignalCase {
   const DesktopKind* desktop;
   int signal;
-  const char* during;  // a tool, or "" for an idle server
+  const char* during;  // a cell's name: a tool, or "" for an idle server
+  const char* tool;
   JSON arguments;
+  bool cutShort;  // whether the call is running when the signal comes, and answered as cut short
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) {
@@ -212,15 +214,15 @@ TEST_P(DesktopSignals, EndTheServerInOrderWithNothingHeldOrLeftBehind) {
   if (HasFatalFailure()) return;
   if (*c.during) {
     // Captures are quick: a queue of them keeps one running when the signal comes.
-    const int calls = std::string_view(c.during) == "capture_window" ? 40 : 1;
-    for (int i = 0; i < calls; ++i) server.write(request(nextId++, c.during, c.arguments));
+    const int calls = std::string_view(c.tool) == "capture_window" ? 40 : 1;
+    for (int i = 0; i < calls; ++i) server.write(request(nextId++, c.tool, c.arguments));
     std::this_thread::sleep_for(600ms);
   }
   server.sendSignal(c.signal);
   const ExitResult result = server.waitKeepingStdinOpen();
   EXPECT_EQ(result.signal, 0) << "ended by the signal itself";
   EXPECT_EQ(result.status, 0) << result.err;
-  if (*c.during && std::string_view(c.during) != "capture_window") {
+  if (c.cutShort) {
     EXPECT_NE(result.out.find(R"("isError":true)"), std::string::npos)
         << "the call was not answered as cut short: " << result.out;
   }
@@ -230,19 +232,25 @@ TEST_P(DesktopSignals, EndTheServerInOrderWithNothingHeldOrLeftBehind) {
 }
 
 std::vector<SignalCase> signalCases() {
-  std::string text(300, 'x');
+  const JSON typing = JSON::object({{"text", std::string(300, 'x')}, {"per_key_delay_ms", 10}});
+  const JSON holding =
+      JSON::object({{"key", "a"}, {"modifiers", JSON::array({"shift", "ctrl"})}, {"duration_ms", 5000}});
+  const JSON dragging = JSON::object({{"path", JSON::array({JSON::array({300, 0})})}, {"step", 1},
+                                      {"gap_ms", 20}, {"press_ms", 0}});
   std::vector<SignalCase> cases;
   for (const DesktopKind& kind : desktopsUnderTest()) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-      cases.push_back({&kind, signal, "", JSON::object()});
-      cases.push_back({&kind, signal, "type_text", JSON::object({{"text", text}, {"per_key_delay_ms", 10}})});
-      cases.push_back({&kind, signal, "hold_key",
-                       JSON::object({{"key", "a"}, {"modifiers", JSON::array({"shift", "ctrl"})},
-                                     {"duration_ms", 5000}})});
-      cases.push_back({&kind, signal, "drag_mouse",
-                       JSON::object({{"path", JSON::array({JSON::array({300, 0})})}, {"step", 1},
-                                     {"gap_ms", 20}, {"press_ms", 0}})});
-      cases.push_back({&kind, signal, "capture_window", JSON::object()});
+      cases.push_back({&kind, signal, "", "", JSON::object(), false});
+      cases.push_back({&kind, signal, "type_text", "type_text", typing, true});
+      cases.push_back({&kind, signal, "hold_key", "hold_key", holding, true});
+      cases.push_back({&kind, signal, "drag_mouse", "drag_mouse", dragging, true});
+      cases.push_back({&kind, signal, "capture_window", "capture_window", JSON::object(), false});
+    }
+    // The other signals whose default would end the process, with keys or a button down.
+    for (int signal : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
+      cases.push_back({&kind, signal, "hold_key", "hold_key", holding, true});
+      cases.push_back({&kind, signal, "button_down", "click_mouse", JSON::object({{"action", "down"}}), false});
+      cases.push_back({&kind, signal, "drag_mouse", "drag_mouse", dragging, true});
     }
   }
   return cases;

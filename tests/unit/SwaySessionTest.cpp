@@ -122,23 +122,17 @@ TEST(SwaySession, LeavesNoProcessAndNoFolderBehind) {
 
   sway.reset();
   EXPECT_EQ(sessionProcesses(uid, runtimeDir), std::vector<pid_t>{});
-  if (uid != geteuid()) {
-    // The user is the tests' own: none of its processes outlives the session.
-    // An ended process that its new parent has not reaped yet runs no more: it is not counted.
-    std::vector<pid_t> ofUser;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-      struct stat st {};
-      const pid_t pid = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
-      if (pid <= 0 || stat(entry.path().c_str(), &st) != 0 || st.st_uid != uid) continue;
-      std::ifstream statFile(entry.path() / "stat");
-      std::string line;
-      std::getline(statFile, line);
-      const size_t state = line.rfind(") ");
-      if (state != std::string::npos && line.compare(state + 2, 1, "Z") == 0) continue;
-      ofUser.push_back(pid);
-    }
-    EXPECT_EQ(ofUser, std::vector<pid_t>{});
-  }
+  // None of what ran in it outlives the session, however it was found. (Other sessions of the
+  // same user may run beside this one: the tests run side by side.) An ended process that its
+  // new parent has not reaped yet runs no more: it is not counted.
+  const auto gone = [](pid_t pid) {
+    std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(statFile, line);
+    const size_t state = line.rfind(") ");
+    return line.empty() || (state != std::string::npos && line.compare(state + 2, 1, "Z") == 0);
+  };
+  for (const pid_t pid : running) EXPECT_TRUE(gone(pid)) << "process " << pid << " outlived the session";
   EXPECT_FALSE(std::filesystem::exists(runtimeDir));
   EXPECT_FALSE(std::filesystem::exists(home));
 }

@@ -40,6 +40,10 @@ class X11Desktop : public DesktopUnderTest {
   std::optional<std::string> cannot(Fault) const override { return std::nullopt; }
   std::optional<std::string> stillHeld() override;
   std::string lostWords() const override { return "connection to the X server"; }
+  // XTEST's keys go to whatever has the focus when the X server handles them: a focus moved by
+  // another client between the server's last look and its next key takes that key. Seen once
+  // in three runs of the table with the shards side by side.
+  size_t keysInFlightOnFocusChange() const override { return 1; }
 
   const std::string& display() const { return session_.display(); }
   XvfbSession& session() { return session_; }

@@ -423,6 +423,43 @@ TEST(WaylandCompositorIpc, HyprlandClientsAreTheMappedWindows) {
   EXPECT_EQ(server.requests(), std::vector<std::string>{"j/clients"});
 }
 
+// An app may title its window with bytes that are not UTF-8 (a terminal passes on what a
+// program sets, and the compositor writes it as it came): the window is listed with U+FFFD in
+// their place, as on X11, and every other window with it.
+TEST(WaylandCompositorIpc, ATitleThatIsNotUtf8IsRepairedAndNoWindowIsLost) {
+  const auto withBadTitle = [](std::string text) {
+    for (size_t at = text.find("TITLE"); at != std::string::npos; at = text.find("TITLE", at)) {
+      text.replace(at, 5, "bad\xff\xfe" "end");
+    }
+    return text;
+  };
+  const std::string swayText = withBadTitle(
+      swayTree({waylandView("con", "TITLE", 11, "foot", {0, 0, 640, 800}, {0, 0, 640, 800}),
+                waylandView("con", "neighbour", 12, "wev", {640, 0, 640, 800}, {640, 0, 640, 800})})
+          .dump());
+  const std::string hyprlandText = withBadTitle(
+      json::array({hyprlandClient("foot", "TITLE", 11, {0, 0, 640, 800}, 0),
+                   hyprlandClient("wev", "neighbour", 12, {640, 0, 640, 800}, 1)})
+          .dump());
+  for (const bool sway : {true, false}) {
+    SCOPED_TRACE(sway ? "sway" : "Hyprland");
+    ScratchFolder scratch;
+    const std::string path = scratch.path() + "/ipc.sock";
+    std::optional<std::vector<IpcView>> views;
+    if (sway) {
+      FakeIpcServer server(path, swayRequestIsWhole, swayAnswering(swayText, "[]"));
+      views = wayland::SwayIpc(path, 5).views();
+    } else {
+      FakeIpcServer server(path, hyprlandRequestIsWhole, hyprlandAnswering(hyprlandText, "[]"));
+      views = wayland::HyprlandIpc(path, 5).views();
+    }
+    ASSERT_TRUE(views);
+    ASSERT_EQ(views->size(), 2u);
+    EXPECT_EQ((*views)[0].title, "bad\uFFFD\uFFFDend");
+    EXPECT_EQ((*views)[1].title, "neighbour");
+  }
+}
+
 // A monitor at `x`,`y` in the layout whose mode is `width` by `height` pixels.
 json hyprlandMonitor(const char* name, int x, int y, int width, int height, double scale,
                      int transform) {

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "text/Unicode.hpp"
+
 namespace corvane::wayland {
 namespace {
 
@@ -33,7 +35,8 @@ IpcView viewFrom(const json& client) {
 
 std::optional<std::vector<IpcView>> hyprlandViewsFromClients(std::string_view text) {
   try {
-    const json reply = json::parse(text);
+    // A title that is not UTF-8 is shown with U+FFFD, as on X11, rather than failing every window.
+    const json reply = json::parse(text::repairUtf8(text));
     if (!reply.is_array()) return std::nullopt;
     std::vector<IpcView> views;
     for (const json& client : reply) {

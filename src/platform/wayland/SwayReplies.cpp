@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "text/Unicode.hpp"
+
 namespace corvane::wayland {
 namespace {
 
@@ -61,7 +63,9 @@ IpcView viewFrom(const json& node) {
 
 std::optional<std::vector<IpcView>> swayViewsFromTree(std::string_view text) {
   try {
-    const json root = json::parse(text);
+    // sway writes a title as the app set it, and an app may set bytes that are not UTF-8: they
+    // are shown as U+FFFD, as on X11, rather than failing the whole tree (and every window in it).
+    const json root = json::parse(text::repairUtf8(text));
     if (!root.is_object()) return std::nullopt;
     std::vector<IpcView> views;
     // A stack rather than recursion: a hostile tree's depth must not be ours.

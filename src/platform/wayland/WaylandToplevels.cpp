@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "text/Unicode.hpp"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 namespace corvane::wayland {
@@ -19,10 +20,12 @@ struct Watch {
 Toplevel& of(void* data) { return *static_cast<Watch*>(data)->toplevel; }
 
 const zwlr_foreign_toplevel_handle_v1_listener HANDLE_LISTENER{
+    // The protocol says UTF-8, and compositors pass on whatever bytes the app set: what is not
+    // UTF-8 is shown as U+FFFD, as on X11, so that no window's name can stop the list.
     .title = [](void* data, zwlr_foreign_toplevel_handle_v1*,
-                const char* title) { of(data).pending.title = title; },
+                const char* title) { of(data).pending.title = text::repairUtf8(title ? title : ""); },
     .app_id = [](void* data, zwlr_foreign_toplevel_handle_v1*,
-                 const char* appId) { of(data).pending.appId = appId; },
+                 const char* appId) { of(data).pending.appId = text::repairUtf8(appId ? appId : ""); },
     .output_enter = [](void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {},
     .output_leave = [](void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {},
     .state =

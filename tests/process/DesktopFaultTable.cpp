@@ -27,9 +27,11 @@ std::vector<InputCall> inputCalls() {
   std::string text;
   for (int i = 0; i < 20; ++i) text += "abcdefghij";
   return {
-      {"type_text", "type_text", JSON::object({{"text", text}, {"per_key_delay_ms", 15}})},
+      // Keys 40 ms apart: a desktop's own focus change may take the keys sent before the server
+      // hears of it, and on a loaded machine that can be tens of milliseconds.
+      {"type_text", "type_text", JSON::object({{"text", text}, {"per_key_delay_ms", 40}})},
       {"press_keys", "press_keys",
-       JSON::object({{"keys", JSON::array({"shift+a", "b"})}, {"repeat", 60}, {"delay_ms", 15}})},
+       JSON::object({{"keys", JSON::array({"shift+a", "b"})}, {"repeat", 60}, {"delay_ms", 40}})},
       {"hold_key", "hold_key",
        JSON::object({{"key", "a"}, {"modifiers", JSON::array({"shift", "ctrl"})}, {"duration_ms", 4000}})},
       {"click_mouse", "click_mouse", JSON::object({{"count", 3}, {"hold_ms", 600}, {"gap_ms", 1000}})},
@@ -72,11 +74,16 @@ class DesktopFaults : public DesktopFixture {
   }
 
   // The bystander was never pressed into. `focusMoved`: the desktop moved the focus to it by
-  // its own hand, and may have handed it the one key of ours it read after the change.
+  // its own hand, and may have handed it the one key of ours it read after the change (with
+  // the modifiers of its chord).
   void expectBystanderUntouched(const std::string& when, bool focusMoved = false) {
     const Received b = desktop->received(bystander);
-    EXPECT_LE(b.keysPressed(), focusMoved ? desktop->keysInFlightOnFocusChange() : 0u)
-        << desktop->name() << " " << when << ": the bystander got keys";
+    if (focusMoved) {
+      EXPECT_LE(b.typed().size(), desktop->keysInFlightOnFocusChange())
+          << desktop->name() << " " << when << ": the bystander got keys";
+    } else {
+      EXPECT_EQ(b.keysPressed(), 0u) << desktop->name() << " " << when << ": the bystander got keys";
+    }
     if (desktop->releasesFollowTheFocus()) {
       EXPECT_EQ(b.buttonsPressed(), 0u) << desktop->name() << " " << when << ": the bystander got buttons";
     } else {
@@ -147,9 +154,10 @@ TEST_P(DesktopFaultTable, StopsAtOnceSaysSoAndLeavesNothingHeld) {
       EXPECT_NE(text.find("; nothing more was sent."), std::string::npos) << text;
       break;
   }
-  // The hide of a desktop without a hidden state moves the focus too.
-  const bool focusMoved =
-      c.fault == Fault::unfocused || (c.fault == Fault::hidden && !desktop->hasHiddenState());
+  // A window that closes hands the focus on, and so does the hide of a desktop without a
+  // hidden state.
+  const bool focusMoved = c.fault == Fault::unfocused || c.fault == Fault::closed ||
+                          (c.fault == Fault::hidden && !desktop->hasHiddenState());
   expectBystanderUntouched("after the call", focusMoved);
 
   if (c.fault == Fault::killed) {

@@ -64,6 +64,10 @@ std::shared_ptr<PendingOpen> startOpen(const std::string& name) {
   auto pending = std::make_shared<PendingOpen>();
   std::thread([pending, name] {
     Display* display = XOpenDisplay(name.c_str());
+    // Until a connection adopts it, a display whose server goes away must not end the process,
+    // as Xlib's own exit handler would: an open given up on a frozen server that then answers
+    // and dies is closed here on a dead connection.
+    if (display) XSetIOErrorExitHandler(display, [](Display*, void*) {}, nullptr);
     const std::lock_guard lock(pending->mutex);
     if (pending->abandoned) {
       if (display) XCloseDisplay(display);

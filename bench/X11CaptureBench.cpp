@@ -26,8 +26,6 @@
 #include "platform/x11/X11Backend.hpp"
 #include "text/Base64.hpp"
 
-extern char** environ;
-
 namespace {
 
 using corvane::testing::XvfbSession;
@@ -74,11 +72,7 @@ void paint(const std::string& display, int width, int height, bool photo) {
 bool onPath(const std::string& program) { return !corvane::testing::findProgram(program).empty(); }
 
 bool run(const std::vector<std::string>& argv, const std::string& display) {
-  std::map<std::string, std::string> env;
-  for (char** e = environ; e && *e; ++e) {
-    const std::string entry = *e;
-    env[entry.substr(0, entry.find('='))] = entry.substr(entry.find('=') + 1);
-  }
+  std::map<std::string, std::string> env = corvane::testing::ourEnvironment();
   env["DISPLAY"] = display;
   corvane::testing::ChildOptions options;
   options.environment = std::move(env);

@@ -125,9 +125,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   for (int i = 0; i < count; ++i) {
     if (dup2(sources[i], targets[i]) < 0) fail();
   }
-  // Everything else goes, the report pipe last: it is close-on-exec and closes itself.
-  int maxTarget = 2;
-  for (int i = 0; i < count; ++i) maxTarget = targets[i] > maxTarget ? targets[i] : maxTarget;
+  // Everything else goes; the report pipe is close-on-exec and closes itself.
   for (int fd = 3; fd < 1024; ++fd) {
     bool keep = fd == reportFd;
     for (int i = 0; i < count; ++i) keep = keep || fd == targets[i];
@@ -140,6 +138,15 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 }  // namespace
+
+std::map<std::string, std::string> ourEnvironment() {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (eq) env[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
+  }
+  return env;
+}
 
 std::string findProgram(const std::string& program, const std::string& path) {
   if (program.empty() || program.find('/') != std::string::npos) return program;

@@ -87,6 +87,9 @@ class ChildProcesses {
   std::vector<ChildProcess> children_;
 };
 
+// The test process's own environment, by name: to start from when a child needs it changed.
+std::map<std::string, std::string> ourEnvironment();
+
 // The full path of `program` on `path` (a PATH-style list; empty: ours), or empty when it is
 // not there. A name with a slash is returned as it is.
 std::string findProgram(const std::string& program, const std::string& path = "");

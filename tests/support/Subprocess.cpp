@@ -9,11 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace corvane::testing {
 namespace {
@@ -50,11 +47,7 @@ Subprocess::Subprocess(std::vector<std::string> argv,
   options.stdoutFd = out[1];
   options.stderrFd = err[1];
 
-  std::map<std::string, std::string> merged;
-  for (char** e = environ; e && *e; ++e) {
-    const char* eq = std::strchr(*e, '=');
-    if (eq) merged[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
-  }
+  std::map<std::string, std::string> merged = ourEnvironment();
   // A test's server reaches only a display that the test itself started and names.
   merged.erase("DISPLAY");
   merged.erase("WAYLAND_DISPLAY");

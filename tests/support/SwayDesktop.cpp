@@ -23,8 +23,9 @@ std::string after(const std::string& line, const std::string& label) {
   if (at == std::string::npos) return "";
   const size_t start = at + label.size();
   size_t end = start;
-  while (end < line.size() && (std::isdigit(static_cast<unsigned char>(line[end])) || line[end] == '-' ||
-                               line[end] == '.' || std::isxdigit(static_cast<unsigned char>(line[end])))) {
+  // Decimal and hexadecimal numbers, negative or with a fraction.
+  while (end < line.size() &&
+         (std::isxdigit(static_cast<unsigned char>(line[end])) || line[end] == '-' || line[end] == '.')) {
     ++end;
   }
   return line.substr(start, end - start);

@@ -7,21 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <map>
-
-extern char** environ;
 
 namespace corvane::testing {
 namespace {
 
 // A process on `display`: our environment, with DISPLAY replaced.
 ChildOptions onDisplay(const std::string& display) {
-  std::map<std::string, std::string> env;
-  for (char** e = environ; e && *e; ++e) {
-    const char* eq = std::strchr(*e, '=');
-    if (eq) env[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
-  }
+  std::map<std::string, std::string> env = ourEnvironment();
   env.erase("WAYLAND_DISPLAY");
   env.erase("DISPLAY");
   if (!display.empty()) env["DISPLAY"] = display;

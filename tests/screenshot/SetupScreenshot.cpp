@@ -1,6 +1,7 @@
 // Draws the setup window on the simulated desktop and a scratch home, and writes it as a PNG:
 // docs/setup-window.png, for people to see the window without running it; with "x11", as the
-// window looks on an X11 desktop (docs/setup-window-linux.png), run from the build folder.
+// window looks on an X11 desktop (docs/setup-window-linux.png). The location banner names where
+// this program runs from: scripts/setup-screenshot.sh runs it in the packages' installed layout.
 // Usage: setup_screenshot OUTPUT.png [x11]   (QT_QPA_PLATFORM=offscreen; QT_SCALE_FACTOR=2 for 2x)
 
 #include <stdlib.h>

@@ -6,6 +6,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <vector>
@@ -240,10 +241,14 @@ TEST(WaylandKeymap, ModifierKeysSetTheModifiersTheFlagsName) {
     }
     EXPECT_EQ(xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_EFFECTIVE),
               keymap.modifierMask(c.flag));
-    // Caps Lock stays on after its key is let go; the others go off.
+    // Caps Lock stays on after its key is let go, and so does its indicator (an X server
+    // wants one: Xwayland crashes on a keymap without indicators replacing another); the
+    // others go off.
     xkb_state_update_key(state.get(), stroke->evdevCode + 8, XKB_KEY_UP);
     EXPECT_EQ(xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_EFFECTIVE),
               c.flag == EventFlag::capsLock ? keymap.modifierMask(c.flag) : 0u);
+    EXPECT_EQ(xkb_state_led_name_is_active(state.get(), XKB_LED_NAME_CAPS),
+              c.flag == EventFlag::capsLock ? 1 : 0);
     allFlags |= c.flag;
     allMasks |= keymap.modifierMask(c.flag);
   }
@@ -251,14 +256,38 @@ TEST(WaylandKeymap, ModifierKeysSetTheModifiersTheFlagsName) {
   EXPECT_EQ(keymap.modifierMask(EventFlag::fn), 0u);
 }
 
-// Adding past the last keycode starts over from the starting set plus the new key.
+// The keymap as the compositor passes it on to its clients (Xwayland among them): compiled,
+// then written out again. Its key codes must stay within X11's 8 to 255.
+void expectX11KeyCodes(const WaylandKeymap& keymap) {
+  const Context context = newContext();
+  const Keymap compiled = compile(context.get(), keymap.text());
+  ASSERT_TRUE(compiled);
+  EXPECT_GE(xkb_keymap_min_keycode(compiled.get()), 8u);
+  EXPECT_LE(xkb_keymap_max_keycode(compiled.get()), 255u);
+  std::unique_ptr<char, decltype(&std::free)> sent(
+      xkb_keymap_get_as_string(compiled.get(), XKB_KEYMAP_FORMAT_TEXT_V1), &std::free);
+  ASSERT_TRUE(sent);
+  const std::string text(sent.get());
+  const size_t at = text.find("maximum = ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LE(std::stoul(text.substr(at + 10)), 255u);
+}
+
+// Adding past the last keycode starts over from the starting set plus the new key: however
+// many characters beyond the starting set are typed, their keys reuse X11's codes rather than
+// grow the keymap past 255.
 TEST(WaylandKeymap, AddingPastTheLastKeycodeStartsOver) {
   WaylandKeymap keymap;
   std::vector<std::uint32_t> added;
   for (char32_t c = U'一';; ++c) {
     const std::uint32_t keysym = keysymOfCodePoint(c);
-    ASSERT_TRUE(keymap.add(keysym)) << keymap.error();
+    const std::optional<KeyStroke> stroke = keymap.add(keysym);
+    ASSERT_TRUE(stroke) << keymap.error();
+    EXPECT_GE(stroke->evdevCode + 8, 9u);
+    EXPECT_LE(stroke->evdevCode + 8, 255u);
+    if (added.size() == 1 || (!added.empty() && stroke->evdevCode + 8 == 255)) expectX11KeyCodes(keymap);
     if (!added.empty() && !keymap.strokeFor(added.front())) {
+      expectX11KeyCodes(keymap);
       EXPECT_GT(added.size(), 100u);
       // Every earlier addition is gone, the new key and the starting set are there.
       for (const std::uint32_t old : added) EXPECT_FALSE(keymap.strokeFor(old)) << nameOf(old);

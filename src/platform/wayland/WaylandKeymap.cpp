@@ -57,7 +57,9 @@ constexpr std::pair<std::uint64_t, const char*> MODIFIER_FLAGS[] = {
 
 // Types and compat, inline so that no include reaches for the data files. Caps_Lock locks
 // Lock; the other modifier keys set the modifier of their modifier_map entry. The Alt and Super
-// virtual modifiers are there for clients that look modifiers up by those names.
+// virtual modifiers are there for clients that look modifiers up by those names. The Caps Lock
+// indicator is there for X servers: Xwayland crashes when a keymap without indicators replaces
+// another (a second keyboard of ours, or this one's keymap uploaded again).
 constexpr const char* TYPES_AND_COMPAT = R"(xkb_types "corvane" {
   virtual_modifiers Alt, Super;
   type "ONE_LEVEL" { modifiers = none; level_name[Level1] = "Any"; };
@@ -72,6 +74,7 @@ constexpr const char* TYPES_AND_COMPAT = R"(xkb_types "corvane" {
 };
 xkb_compat "corvane" {
   virtual_modifiers Alt, Super;
+  indicator "Caps Lock" { whichModState = Locked; modifiers = Lock; };
   interpret Caps_Lock { action = LockMods(modifiers = Lock); };
   interpret Shift_L { action = SetMods(modifiers = modMapMods, clearLocks); };
   interpret Shift_R { action = SetMods(modifiers = modMapMods, clearLocks); };
@@ -230,7 +233,9 @@ std::string WaylandKeymap::compileProblems(const std::string& text) {
 }
 
 bool WaylandKeymap::rebuild() {
-  std::string text = "xkb_keymap {\nxkb_keycodes \"corvane\" {\n  minimum = 8;\n  maximum = 255;\n";
+  // X11's key code range, whatever keys there are: Xwayland holds no code above 255.
+  std::string text = "xkb_keymap {\nxkb_keycodes \"corvane\" {\n  minimum = 8;\n  maximum = 255;\n"
+                     "  indicator 1 = \"Caps Lock\";\n";
   for (const Key& key : keys_) {
     const std::string code = std::to_string(key.keycode);
     text += "  <K" + code + "> = " + code + ";\n";

@@ -246,8 +246,8 @@ class XwaylandSession : public SimSession {
 // X11 apps are windows like the others: listed with their pids, typed into with chords and
 // with characters beyond the keymap (each of which uploads it again), exactly, in both the
 // tests' own client and xev; Xwayland, which holds no key code above 255, is the same process
-// afterwards; and a capture shows what grim shows.
-TEST_F(XwaylandSession, X11AppsAreListedTypedIntoExactlyAndCaptured) {
+// afterwards; a click lands where it was aimed; and a capture shows what grim shows.
+TEST_F(XwaylandSession, X11AppsAreListedTypedIntoClickedAndCapturedExactly) {
   const Frame probeFrame{100, 80, 320, 200}, xevFrame{600, 80, 320, 240};
   const std::string probeLog = sway.home() + "/probe.log", xevLog = sway.home() + "/xev.log";
   const pid_t probe = startX({xClient(), "--class", "Probe", "--log", probeLog, "--window", "Probe",
@@ -301,8 +301,22 @@ TEST_F(XwaylandSession, X11AppsAreListedTypedIntoExactlyAndCaptured) {
   }
   EXPECT_EQ(sway.xwaylandPid(), xwayland) << "Xwayland ended; sway's log ends:\n" << sway.logTail(40);
 
-  // The capture is the window as the compositor shows it, pixel for pixel.
+  // A click lands at its window point.
   call(server, "select_window", JSON::object({{"window_id", ids[probe]}}));
+  const std::string clicked = call(server, "click_mouse", JSON::object({{"x", 50}, {"y", 40}}));
+  EXPECT_EQ(clicked.rfind("Sent left mouse click", 0), 0u) << clicked;
+  std::string buttons;
+  eventually(5, [&] {
+    std::ifstream in(probeLog);
+    buttons.clear();
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("button ", 0) == 0) buttons += line + "\n";
+    }
+    return buttons.find("release") != std::string::npos;
+  });
+  EXPECT_EQ(buttons, "button 1 press 50 40\nbutton 1 release 50 40\n");
+
+  // The capture is the window as the compositor shows it, pixel for pixel.
   server.write(request(nextId++, "capture_window", JSON::object()));
   const auto response = readJSON(server.readLine().value_or(""));
   ASSERT_TRUE(response);

@@ -131,9 +131,14 @@ SwaySession::SwaySession(Xwayland xwayland) : xwayland_(xwayland == Xwayland::on
         return;
       }
     }
-    if (geteuid() != 0) {
+    // Only root may make them, and a container may forbid even root.
+    ChildOptions options;
+    options.environment = {{{"PATH", sessionPath}}};
+    if (geteuid() != 0 ||
+        !runForOutput({findProgram("unshare", sessionPath), "--mount", "--net", "--", "true"}, 10, options)) {
       installed_ = false;
-      problem_ = "sway with Xwayland runs in namespaces of its own, which only root can make";
+      problem_ = "sway with Xwayland runs in mount and network namespaces of its own, which this "
+                 "process may not make";
       return;
     }
     // The mount point of the namespace's own socket folder; X servers make it like this.

@@ -7,6 +7,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -273,33 +274,60 @@ void expectX11KeyCodes(const WaylandKeymap& keymap) {
   EXPECT_LE(std::stoul(text.substr(at + 10)), 255u);
 }
 
-// Adding past the last keycode starts over from the starting set plus the new key: however
-// many characters beyond the starting set are typed, their keys reuse X11's codes rather than
-// grow the keymap past 255.
-TEST(WaylandKeymap, AddingPastTheLastKeycodeStartsOver) {
+// Past the last free code, a new character takes the code of the added key used longest ago
+// (re-adding a present character is a use); every other key stays where it was. However many
+// characters beyond the starting set are typed, their keys reuse X11's codes rather than grow
+// the keymap past 255.
+TEST(WaylandKeymap, PastTheLastKeycodeTheKeyUsedLongestAgoGivesUpItsCode) {
   WaylandKeymap keymap;
   std::vector<std::uint32_t> added;
-  for (char32_t c = U'一';; ++c) {
-    const std::uint32_t keysym = keysymOfCodePoint(c);
+  std::map<std::uint32_t, std::uint32_t> codeOf;  // keysym -> evdev code
+  char32_t next = U'一';
+  // Fill every free code.
+  for (;; ++next) {
+    const std::uint32_t keysym = keysymOfCodePoint(next);
     const std::optional<KeyStroke> stroke = keymap.add(keysym);
     ASSERT_TRUE(stroke) << keymap.error();
     EXPECT_GE(stroke->evdevCode + 8, 9u);
     EXPECT_LE(stroke->evdevCode + 8, 255u);
-    if (added.size() == 1 || (!added.empty() && stroke->evdevCode + 8 == 255)) expectX11KeyCodes(keymap);
+    if (added.size() == 1) expectX11KeyCodes(keymap);
     if (!added.empty() && !keymap.strokeFor(added.front())) {
-      expectX11KeyCodes(keymap);
+      // The first addition, used longest ago, gave its code to this one.
       EXPECT_GT(added.size(), 100u);
-      // Every earlier addition is gone, the new key and the starting set are there.
-      for (const std::uint32_t old : added) EXPECT_FALSE(keymap.strokeFor(old)) << nameOf(old);
-      const Compiled compiled(keymap);
-      ASSERT_TRUE(compiled.ok()) << keymap.error();
-      const std::uint32_t kept[] = {keysym, XKB_KEY_a, XKB_KEY_F12};
-      for (const std::uint32_t k : kept) EXPECT_EQ(compiled.typed(k), k) << nameOf(k);
+      EXPECT_EQ(stroke->evdevCode, codeOf[added.front()]);
       EXPECT_EQ(keymap.generation(), added.size() + 2);
-      return;
+      added.erase(added.begin());
+      added.push_back(keysym);
+      codeOf[keysym] = stroke->evdevCode;
+      ++next;
+      break;
     }
     added.push_back(keysym);
-    ASSERT_LT(added.size(), 256u) << "never started over";
+    codeOf[keysym] = stroke->evdevCode;
+    ASSERT_LT(added.size(), 256u) << "never reused a code";
+  }
+  expectX11KeyCodes(keymap);
+
+  // Typed again, the oldest keeps its code; the next oldest gives its code up instead.
+  const std::uint64_t generation = keymap.generation();
+  EXPECT_EQ(keymap.add(added[0])->evdevCode, codeOf[added[0]]);
+  EXPECT_EQ(keymap.generation(), generation);
+  const std::uint32_t newest = keysymOfCodePoint(next);
+  ASSERT_TRUE(keymap.add(newest)) << keymap.error();
+  EXPECT_FALSE(keymap.strokeFor(added[1])) << nameOf(added[1]);
+  EXPECT_EQ(keymap.strokeFor(newest)->evdevCode, codeOf[added[1]]);
+  expectX11KeyCodes(keymap);
+
+  // Every other key types what it did, at the code it had.
+  const Compiled compiled(keymap);
+  ASSERT_TRUE(compiled.ok()) << keymap.error();
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    if (i == 1) continue;
+    EXPECT_EQ(keymap.strokeFor(added[i])->evdevCode, codeOf[added[i]]) << nameOf(added[i]);
+    EXPECT_EQ(compiled.typed(added[i]), added[i]) << nameOf(added[i]);
+  }
+  for (const std::uint32_t k : {newest, std::uint32_t{XKB_KEY_a}, std::uint32_t{XKB_KEY_F12}}) {
+    EXPECT_EQ(compiled.typed(k), k) << nameOf(k);
   }
 }
 

@@ -68,8 +68,8 @@ bool WaylandKeyboard::sendKeymap() {
 }
 
 std::optional<KeyStroke> WaylandKeyboard::strokeFor(std::uint32_t keysym, bool addWhenMissing) {
-  std::optional<KeyStroke> stroke = keymap_.strokeFor(keysym);
-  if (!stroke && addWhenMissing) stroke = keymap_.add(keysym);
+  // add() also marks a present key as used, which keeps its code from being given away.
+  const std::optional<KeyStroke> stroke = addWhenMissing ? keymap_.add(keysym) : keymap_.strokeFor(keysym);
   if (!stroke || !upload()) return std::nullopt;
   return stroke;
 }

@@ -185,21 +185,32 @@ std::optional<KeyStroke> WaylandKeymap::strokeFor(std::uint32_t keysym) const {
 }
 
 std::optional<KeyStroke> WaylandKeymap::add(std::uint32_t keysym) {
-  if (const auto stroke = strokeFor(keysym)) return stroke;
+  if (const auto stroke = strokeFor(keysym)) {
+    for (std::size_t i = startingKeys_; i < keys_.size(); ++i) {
+      if (keys_[i].keycode == stroke->evdevCode + EVDEV_OFFSET) keys_[i].lastUse = ++uses_;
+    }
+    return stroke;
+  }
   if (keysymName(keysym).empty()) {
     error_ = "not a keysym: " + std::to_string(keysym);
     return std::nullopt;
   }
   const std::vector<Key> before = keys_;
-  // Full: start over from the starting set. The keys typed with the dropped ones have been
-  // delivered by now, since the caller waits for a round trip after each upload.
-  if (!freeKeycode()) keys_.resize(startingKeys_);
+  // Full: the added key used longest ago gives up its code. An X client reads a key code with
+  // the keymap of the moment it handles the event, not of the moment the key was sent, so a
+  // client that lags behind misreads only a key as old as every other added one.
+  if (!freeKeycode() && keys_.size() > startingKeys_) {
+    const auto oldest = std::min_element(
+        keys_.begin() + static_cast<std::ptrdiff_t>(startingKeys_), keys_.end(),
+        [](const Key& a, const Key& b) { return a.lastUse < b.lastUse; });
+    keys_.erase(oldest);
+  }
   const std::optional<std::uint32_t> keycode = freeKeycode();
   if (!keycode) {
     error_ = "no free keycode";  // only if the starting set took them all
     return std::nullopt;
   }
-  keys_.push_back({*keycode, KeyType::oneLevel, keysym, XKB_KEY_NoSymbol});
+  keys_.push_back({*keycode, KeyType::oneLevel, keysym, XKB_KEY_NoSymbol, ++uses_});
   if (!rebuild()) {
     keys_ = before;  // text_ and the masks are still those of `before`
     return std::nullopt;

@@ -17,13 +17,14 @@ APT_PACKAGES=(
   scrot maim imagemagick xdotool wmctrl
   clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils groff-base
-  sway foot wev wayland-utils wtype grim
+  sway foot wev wayland-utils wtype grim xwayland
 )
 # dpkg-dev and file: cpack's dependency computation (dpkg-shlibdeps); desktop-file-utils and
 # groff-base: the package test's lint of the desktop entry and the manual page.
 # wayland-protocols and librust-wayland-protocols-dev: the protocol descriptions the Wayland
 # backend's code is generated from; libxkbcommon-dev: its keymaps and the shared keysym names.
-# sway (with swaymsg), foot, wev and wayland-utils: the Wayland tests' compositor and clients.
+# sway (with swaymsg), foot, wev and wayland-utils: the Wayland tests' compositor and clients;
+# xwayland: sway's X server, for the X11 apps under sway (xterm and xev come with the X11 set).
 # scrot, maim, imagemagick (import), xdotool and wmctrl: the X11 benchmarks' comparisons only;
 # wtype and grim: the Wayland benchmark's.
 # The machine's Node.js ships its own npm; Debian's npm package conflicts with it.

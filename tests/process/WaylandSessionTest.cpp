@@ -1,14 +1,20 @@
 // The server against a real Wayland desktop, in what is sway's own: a private headless sway
-// with foot terminals. What every desktop shares is in the desktop tables
-// (DesktopEndToEndTable.cpp, DesktopFaultTable.cpp).
+// with foot terminals, and X11 apps through its Xwayland. What every desktop shares is in the
+// desktop tables (DesktopEndToEndTable.cpp, DesktopFaultTable.cpp).
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
+#include "../unit/PngPixels.hpp"
 #include "Eventually.hpp"
 #include "SimSession.hpp"
 #include "SwaySession.hpp"
+#include "text/Base64.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -123,6 +129,226 @@ TEST_F(WaylandSession, CheckAccessNamesTheCompositorAndWhatItLacks) {
     }
   }
 }
+
+#ifdef CORVANE_X_CLIENT
+
+// A key press an X client logged: the keysym it read and the modifier state with it.
+struct XPress {
+  unsigned long keysym;
+  unsigned state;
+  bool operator==(const XPress&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const XPress& p) {
+  return out << "(keysym 0x" << std::hex << p.keysym << ", state 0x" << p.state << std::dec << ")";
+}
+
+// The presses in an X client's log: the tests' own client's "key <keysym> <state>" lines, or
+// xev's KeyPress events ("state 0x1, keycode 38 (keysym 0x41, A)" on the event's third line).
+std::vector<XPress> xPresses(const std::string& log) {
+  std::vector<XPress> presses;
+  std::ifstream in(log);
+  bool inXevPress = false;
+  for (std::string line; std::getline(in, line);) {
+    unsigned long keysym = 0;
+    unsigned state = 0, keycode = 0;
+    if (std::sscanf(line.c_str(), "key %lx %x", &keysym, &state) == 2) {
+      presses.push_back({keysym, state});
+    } else if (line.rfind("KeyPress event", 0) == 0) {
+      inXevPress = true;
+    } else if (line.rfind("KeyRelease event", 0) == 0 || line.empty()) {
+      inXevPress = false;
+    } else if (inXevPress &&
+               std::sscanf(line.c_str(), " state 0x%x, keycode %u (keysym 0x%lx", &state, &keycode,
+                           &keysym) == 3) {
+      presses.push_back({keysym, state});
+      inXevPress = false;
+    }
+  }
+  return presses;
+}
+
+// Where a window floats, in layout points.
+struct Frame {
+  int x, y, width, height;
+};
+
+// sway with its Xwayland, started once for every X11 case: X clients reach it only from inside
+// its namespaces, where the session starts them.
+class XwaylandSession : public SimSession {
+ protected:
+  void SetUp() override {
+    if (!sway.installed()) GTEST_SKIP() << sway.problem();
+    ASSERT_TRUE(sway.available()) << sway.problem();
+  }
+
+  Env serverEnv() {
+    Env e = x11ServerEnv("");
+    e["CORVANE_MCP_PLATFORM"] = "wayland";
+    e["DISPLAY"] = std::nullopt;
+    e["XDG_RUNTIME_DIR"] = sway.runtimeDir();
+    e["WAYLAND_DISPLAY"] = sway.waylandDisplay();
+    e["SWAYSOCK"] = sway.swaySock();
+    return e;
+  }
+
+  // The node of the process's window in sway's tree.
+  std::optional<JSON> nodeOf(pid_t pid) {
+    const auto tree = readJSON(sway.swaymsg({"-t", "get_tree", "-r"}).value_or(""));
+    if (!tree) return std::nullopt;
+    std::vector<const JSON*> nodes{&*tree};
+    while (!nodes.empty()) {
+      const JSON* node = nodes.back();
+      nodes.pop_back();
+      const JSON* nodePid = node->find("pid");
+      if (nodePid && nodePid->asNumber() == pid) return *node;
+      for (const char* children : {"nodes", "floating_nodes"}) {
+        if (const JSON* list = node->find(children)) {
+          for (const JSON& child : list->asArray()) nodes.push_back(&child);
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Starts an X client whose window is titled `title`, floating at `frame`; waits until sway
+  // shows it there as an Xwayland window.
+  pid_t startX(const std::vector<std::string>& argv, const std::string& title, Frame frame,
+               const std::string& output) {
+    sway.swaymsg({"for_window [title=\"" + title + "\"] \"floating enable, resize set " +
+                  std::to_string(frame.width) + " " + std::to_string(frame.height) + ", move position " +
+                  std::to_string(frame.x) + " " + std::to_string(frame.y) + "\""});
+    const pid_t pid = sway.spawnX(argv, {{"LANG", "C.UTF-8"}}, output);
+    EXPECT_GT(pid, 0) << argv[0] << " did not start";
+    EXPECT_TRUE(eventually(15, [&] {
+      const auto node = nodeOf(pid);
+      const JSON* shell = node ? node->find("shell") : nullptr;
+      const JSON* rect = node ? node->find("rect") : nullptr;
+      return shell && shell->asString() == "xwayland" && rect &&
+             rect->find("width")->asNumber() == frame.width && rect->find("x")->asNumber() == frame.x;
+    })) << title << " did not appear at its place; sway's log ends:\n" << sway.logTail();
+    return pid;
+  }
+
+  // The tests' X client, from a copy the session's user may run.
+  std::string xClient() {
+    const fs::path copy = fs::path(sway.home()) / "corvane_x_client";
+    std::error_code error;
+    fs::copy_file(CORVANE_X_CLIENT, copy, fs::copy_options::overwrite_existing, error);
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_EQ(chown(copy.c_str(), sway.uid(), sway.gid()), 0);
+    return copy.string();
+  }
+
+  SwaySession sway{SwaySession::Xwayland::on};
+};
+
+// X11 apps are windows like the others: listed with their pids, typed into with chords and
+// with characters beyond the keymap (each of which uploads it again), exactly, in both the
+// tests' own client and xev; Xwayland, which holds no key code above 255, is the same process
+// afterwards; a click lands where it was aimed; and a capture shows what grim shows.
+TEST_F(XwaylandSession, X11AppsAreListedTypedIntoClickedAndCapturedExactly) {
+  const Frame probeFrame{100, 80, 320, 200}, xevFrame{600, 80, 320, 240};
+  const std::string probeLog = sway.home() + "/probe.log", xevLog = sway.home() + "/xev.log";
+  const pid_t probe = startX({xClient(), "--class", "Probe", "--log", probeLog, "--window", "Probe",
+                              "0", "0", "320", "200", "336699", "cc6633"},
+                             "Probe", probeFrame, sway.home() + "/probe.out");
+  const pid_t xev = startX({"stdbuf", "-oL", "xev"}, "Event Tester", xevFrame, xevLog);
+  if (HasFailure()) return;
+  const std::optional<pid_t> xwayland = sway.xwaylandPid();
+  ASSERT_TRUE(xwayland) << "no Xwayland runs for the session";
+
+  Subprocess server({binaryPath()}, serverEnv());
+  const auto list = readJSON(call(server, "list_windows"));
+  ASSERT_TRUE(list);
+  std::map<pid_t, std::string> ids;
+  for (const JSON& w : list->asArray()) ids[static_cast<pid_t>(w.find("pid")->asNumber())] = w.find("id")->asString();
+  ASSERT_TRUE(ids.count(probe)) << *writeJSON(*list);
+  ASSERT_TRUE(ids.count(xev)) << *writeJSON(*list);
+
+  constexpr unsigned shift = 1, control = 4, alt = 8;
+  struct Case {
+    const char* tool;
+    JSON arguments;
+    std::vector<XPress> presses;  // modifiers included, as the client logs them
+  };
+  const std::vector<Case> cases = {
+      {"press_keys", JSON::object({{"keys", "shift+a"}}), {{0xffe1, 0}, {'A', shift}}},
+      {"press_keys", JSON::object({{"keys", "ctrl+b"}}), {{0xffe3, 0}, {'b', control}}},
+      {"press_keys", JSON::object({{"keys", "alt+x"}}), {{0xffe9, 0}, {'x', alt}}},
+      {"press_keys", JSON::object({{"keys", "ctrl+shift+t"}}), {{0xffe3, 0}, {0xffe1, control}, {'T', control | shift}}},
+      {"type_text", JSON::object({{"text", "Hi, é€!"}}),
+       {{0xffe1, 0}, {'H', shift}, {'i', 0}, {',', 0}, {' ', 0}, {0xe9, 0}, {0x10020ac, 0}, {0xffe1, 0}, {'!', shift}}},
+  };
+  for (const auto& window : {std::pair{probe, probeLog}, std::pair{xev, xevLog}}) {
+    const std::string& log = window.second;
+    const auto selected = readJSON(call(server, "select_window", JSON::object({{"window_id", ids[window.first]}})));
+    ASSERT_TRUE(selected);
+    ASSERT_EQ(*selected->find("focus_confirmed"), JSON(true)) << log;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(log + ": " + c.tool + " " + *writeJSON(c.arguments));
+      const size_t before = xPresses(log).size();
+      const std::string said = call(server, c.tool, c.arguments);
+      EXPECT_TRUE(said.rfind(std::string(c.tool) == "type_text" ? "Typed" : "Pressed", 0) == 0) << said;
+      std::vector<XPress> arrived;
+      eventually(5, [&] {
+        const std::vector<XPress> all = xPresses(log);
+        arrived.assign(all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end());
+        return arrived.size() >= c.presses.size();
+      });
+      EXPECT_EQ(arrived, c.presses);
+    }
+  }
+  EXPECT_EQ(sway.xwaylandPid(), xwayland) << "Xwayland ended; sway's log ends:\n" << sway.logTail(40);
+
+  // A click lands at its window point.
+  call(server, "select_window", JSON::object({{"window_id", ids[probe]}}));
+  const std::string clicked = call(server, "click_mouse", JSON::object({{"x", 50}, {"y", 40}}));
+  EXPECT_EQ(clicked.rfind("Sent left mouse click", 0), 0u) << clicked;
+  std::string buttons;
+  eventually(5, [&] {
+    std::ifstream in(probeLog);
+    buttons.clear();
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("button ", 0) == 0) buttons += line + "\n";
+    }
+    return buttons.find("release") != std::string::npos;
+  });
+  EXPECT_EQ(buttons, "button 1 press 50 40\nbutton 1 release 50 40\n");
+
+  // The capture is the window as the compositor shows it, pixel for pixel.
+  server.write(request(nextId++, "capture_window", JSON::object()));
+  const auto response = readJSON(server.readLine().value_or(""));
+  ASSERT_TRUE(response);
+  const JSON* content = response->find("result")->find("content");
+  ASSERT_TRUE(content && content->asArray().size() == 2) << *writeJSON(*response);
+  const auto png = text::base64Decode(content->asArray()[1].find("data")->asString());
+  ASSERT_TRUE(png);
+  const auto captured = decodePng(*png);
+  ASSERT_TRUE(captured);
+  const std::string shotPath = sway.home() + "/grim.png";
+  const pid_t grim = sway.spawn({"grim", "-g",
+                                 std::to_string(probeFrame.x) + "," + std::to_string(probeFrame.y) + " " +
+                                     std::to_string(probeFrame.width) + "x" + std::to_string(probeFrame.height),
+                                 shotPath});
+  ASSERT_EQ(sway.wait(grim, 10), 0);
+  std::ifstream shotFile(shotPath, std::ios::binary);
+  const std::string shotBytes((std::istreambuf_iterator<char>(shotFile)), std::istreambuf_iterator<char>());
+  const auto shot = decodePng(shotBytes);
+  ASSERT_TRUE(shot);
+  ASSERT_EQ(captured->width, shot->width);
+  ASSERT_EQ(captured->height, shot->height);
+  EXPECT_EQ(captured->at(10, 10), (sim::Rgb{0x33, 0x66, 0x99}));
+  EXPECT_EQ(captured->at(shot->width - 10, shot->height - 10), (sim::Rgb{0xcc, 0x66, 0x33}));
+  size_t differing = 0;
+  for (std::uint32_t y = 0; y < shot->height; ++y) {
+    for (std::uint32_t x = 0; x < shot->width; ++x) differing += captured->at(x, y) == shot->at(x, y) ? 0 : 1;
+  }
+  EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(sway.xwaylandPid(), xwayland);
+}
+
+#endif
 
 }  // namespace
 }  // namespace corvane::testing

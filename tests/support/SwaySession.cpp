@@ -117,11 +117,32 @@ std::string makeFolder(const char* pattern, uid_t uid, gid_t gid) {
 
 }  // namespace
 
-SwaySession::SwaySession() {
+SwaySession::SwaySession(Xwayland xwayland) : xwayland_(xwayland == Xwayland::on) {
   if (findProgram("sway", sessionPath).empty() || findProgram("swaymsg", sessionPath).empty()) {
     installed_ = false;
     problem_ = "sway is needed (scripts/install-deps.sh installs it)";
     return;
+  }
+  if (xwayland_) {
+    for (const char* program : {"Xwayland", "unshare", "nsenter"}) {
+      if (findProgram(program, sessionPath).empty()) {
+        installed_ = false;
+        problem_ = std::string(program) + " is needed for sway with Xwayland (scripts/install-deps.sh installs it)";
+        return;
+      }
+    }
+    // Only root may make them, and a container may forbid even root.
+    ChildOptions options;
+    options.environment = {{{"PATH", sessionPath}}};
+    if (geteuid() != 0 ||
+        !runForOutput({findProgram("unshare", sessionPath), "--mount", "--net", "--", "true"}, 10, options)) {
+      installed_ = false;
+      problem_ = "sway with Xwayland runs in mount and network namespaces of its own, which this "
+                 "process may not make";
+      return;
+    }
+    // The mount point of the namespace's own socket folder; X servers make it like this.
+    if (mkdir("/tmp/.X11-unix", 01777) == 0) chmod("/tmp/.X11-unix", 01777);
   }
   const SessionUser& user = sessionUser();
   if (!user.ok) {
@@ -147,26 +168,26 @@ SwaySession::SwaySession() {
   const std::string config = home_ + "/sway.config";
   {
     std::ofstream out(config);
-    // No Xwayland: it would take an X display number and a socket in /tmp/.X11-unix, outside
-    // the session's folders.
+    // Xwayland only when asked for: it takes an X display number and sockets outside the
+    // session's folders, and so runs in namespaces of its own.
     out << "output HEADLESS-1 resolution 1280x800\n"
            "default_border none\n"
            "default_floating_border none\n"
-           "xwayland disable\n";
+        << (xwayland_ ? "xwayland enable\n" : "xwayland disable\n");
   }
   if (chown(config.c_str(), uid_, gid_) != 0) {
     problem_ = "could not hand sway's config to its user";
     return;
   }
   log_ = home_ + "/sway.log";
-  compositor_ = start({"sway", "-c", config},
-                      {{"XDG_RUNTIME_DIR", runtimeDir_},
-                       {"HOME", home_},
-                       {"PATH", sessionPath},
-                       {"WLR_BACKENDS", "headless"},
-                       {"WLR_RENDERER", "pixman"},
-                       {"WLR_LIBINPUT_NO_DEVICES", "1"}},
-                      log_);
+  compositor_ = spawnWith(compositorCommand(config),
+                          {{"XDG_RUNTIME_DIR", runtimeDir_},
+                           {"HOME", home_},
+                           {"PATH", sessionPath},
+                           {"WLR_BACKENDS", "headless"},
+                           {"WLR_RENDERER", "pixman"},
+                           {"WLR_LIBINPUT_NO_DEVICES", "1"}},
+                          log_, -1);
   if (!compositor_.started()) {
     problem_ = "sway could not be started: " + compositor_.error();
     return;
@@ -175,6 +196,7 @@ SwaySession::SwaySession() {
 }
 
 SwaySession::~SwaySession() {
+  const pid_t compositorPid = compositor_.pid();
   compositor_.signal(SIGCONT);
   children_.stopAll();
   compositor_.stop();
@@ -189,6 +211,13 @@ SwaySession::~SwaySession() {
       for (pid_t pid : left) ::kill(pid, firm ? SIGKILL : SIGTERM);
       return left.empty();
     });
+  }
+  // The display's lock file, which sway leaves behind when it is killed.
+  if (!xDisplay_.empty()) {
+    const std::string lock = "/tmp/.X" + xDisplay_.substr(1) + "-lock";
+    std::ifstream in(lock);
+    pid_t holder = 0;
+    if (in >> holder && holder == compositorPid) unlink(lock.c_str());
   }
   std::error_code ignored;
   if (!runtimeDir_.empty()) std::filesystem::remove_all(runtimeDir_, ignored);
@@ -224,6 +253,57 @@ std::vector<std::string> SwaySession::command(const std::string& program,
   command.push_back(program);
   command.insert(command.end(), argv.begin() + 1, argv.end());
   return command;
+}
+
+std::vector<std::string> SwaySession::compositorCommand(const std::string& config) const {
+  const std::vector<std::string> sway = command(findProgram("sway", sessionPath), {"sway", "-c", config});
+  if (!xwayland_) return sway;
+  // unshare and sh exec in place, so the pid is sway's. The mount namespace's /tmp/.X11-unix is
+  // a folder of its own; the network namespace has its own abstract sockets.
+  std::vector<std::string> argv{findProgram("unshare", sessionPath), "--mount", "--net", "--",
+                                findProgram("sh", sessionPath), "-c",
+                                "mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec \"$@\"",
+                                "sh"};
+  argv.insert(argv.end(), sway.begin(), sway.end());
+  return argv;
+}
+
+pid_t SwaySession::spawnX(const std::vector<std::string>& argv,
+                          const std::map<std::string, std::string>& extraEnv,
+                          const std::string& outputFile) {
+  if (!ready_ || xDisplay_.empty() || argv.empty()) return -1;
+  const std::string program = findProgram(argv[0], sessionPath);
+  if (program.empty()) return -1;
+  auto env = environment();
+  for (const auto& [name, value] : extraEnv) env[name] = value;
+  env["DISPLAY"] = xDisplay_;
+  // nsenter execs in place too: the pid is the client's.
+  std::vector<std::string> inside{findProgram("nsenter", sessionPath),
+                                  "--target", std::to_string(compositor_.pid()), "--mount", "--net", "--"};
+  const std::vector<std::string> client = command(program, argv);
+  inside.insert(inside.end(), client.begin(), client.end());
+  return children_.add(spawnWith(inside, env, outputFile, -1));
+}
+
+std::string SwaySession::listeningXDisplay() const {
+  // sway's namespace seen through its root: its own /tmp/.X11-unix.
+  const std::string folder = "/proc/" + std::to_string(compositor_.pid()) + "/root/tmp/.X11-unix";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 1 && name[0] == 'X' && entry.is_socket(error)) return ":" + name.substr(1);
+  }
+  return "";
+}
+
+std::optional<pid_t> SwaySession::xwaylandPid() const {
+  if (xDisplay_.empty()) return std::nullopt;
+  for (const pid_t pid : processesWith(uid_, "XDG_RUNTIME_DIR=" + runtimeDir_)) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "Xwayland") return pid;
+  }
+  return std::nullopt;
 }
 
 pid_t SwaySession::spawn(const std::vector<std::string>& argv,
@@ -279,6 +359,10 @@ bool SwaySession::waitUntilReady(double seconds) {
         if (name.rfind("sway-ipc.", 0) == 0) swaySock_ = entry.path().string();
       }
       if (waylandDisplay_.empty() || swaySock_.empty()) return false;
+    }
+    if (xwayland_ && xDisplay_.empty()) {
+      xDisplay_ = listeningXDisplay();
+      if (xDisplay_.empty()) return false;
     }
     // The sockets come before the output: ready is when sway reports the output.
     const auto outputs = swaymsg({"-t", "get_outputs"}, 2);

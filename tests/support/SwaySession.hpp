@@ -5,6 +5,11 @@
 // a home of its own (both temporary) and an environment that holds nothing of ours, so it never
 // meets the desktop the tests run under. The destructor stops every process the session
 // started, and whatever those started in turn, then removes both folders.
+//
+// With Xwayland, sway runs in mount and network namespaces of its own (which needs root): its X
+// display's sockets, in /tmp/.X11-unix and the abstract namespace, are then seen by no one else,
+// and the X clients the session starts are put into those namespaces to reach it. Only the
+// display's lock file in /tmp is shared, so that no other X server takes the same number.
 
 #include <sys/types.h>
 
@@ -22,9 +27,12 @@ class SwaySession {
   // The user the session runs sway as when the tests run as root.
   static constexpr const char* userName = "corvane-wl-test";
 
+  enum class Xwayland { off, on };
+
   // Starts sway with one 1280x800 headless output and waits until it answers on its IPC socket
-  // with that output; available() says whether that worked and why not.
-  SwaySession();
+  // with that output (and, with Xwayland, until its X display listens); available() says
+  // whether that worked and why not.
+  explicit SwaySession(Xwayland xwayland = Xwayland::off);
   ~SwaySession();
   SwaySession(const SwaySession&) = delete;
   SwaySession& operator=(const SwaySession&) = delete;
@@ -54,6 +62,15 @@ class SwaySession {
   pid_t spawn(const std::vector<std::string>& argv,
               const std::map<std::string, std::string>& extraEnv = {},
               const std::string& outputFile = "");
+  // Starts the X client `argv` as spawn() does, on sway's X display; -1 without Xwayland.
+  pid_t spawnX(const std::vector<std::string>& argv,
+               const std::map<std::string, std::string>& extraEnv = {},
+               const std::string& outputFile = "");
+  // The X display sway's Xwayland listens on (":0"); empty without Xwayland.
+  const std::string& xDisplay() const { return xDisplay_; }
+  // The Xwayland server running for this session now; none when none runs (sway starts it at
+  // its first X client and again after it died).
+  std::optional<pid_t> xwaylandPid() const;
   // Waits at most `seconds` for a process started by spawn() to end: its wait status when it
   // did. It is stopped with the session either way.
   std::optional<int> wait(pid_t pid, double seconds);
@@ -69,6 +86,10 @@ class SwaySession {
 
  private:
   bool waitUntilReady(double seconds);
+  // The X display whose socket sway has made in its namespace; empty while there is none.
+  std::string listeningXDisplay() const;
+  // sway's command line: as the session's user, and with Xwayland in namespaces of its own.
+  std::vector<std::string> compositorCommand(const std::string& config) const;
   ChildProcess start(const std::vector<std::string>& argv,
                      const std::map<std::string, std::string>& env, const std::string& outputFile,
                      int stdoutFd = -1);
@@ -80,6 +101,8 @@ class SwaySession {
   bool ready_ = false;
   std::string problem_;
   bool switchUser_ = false;
+  bool xwayland_ = false;
+  std::string xDisplay_;
   uid_t uid_ = 0;
   gid_t gid_ = 0;
   std::string runtimeDir_, home_, log_, waylandDisplay_, swaySock_;

@@ -6,6 +6,8 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -240,10 +242,14 @@ TEST(WaylandKeymap, ModifierKeysSetTheModifiersTheFlagsName) {
     }
     EXPECT_EQ(xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_EFFECTIVE),
               keymap.modifierMask(c.flag));
-    // Caps Lock stays on after its key is let go; the others go off.
+    // Caps Lock stays on after its key is let go, and so does its indicator (an X server
+    // wants one: Xwayland crashes on a keymap without indicators replacing another); the
+    // others go off.
     xkb_state_update_key(state.get(), stroke->evdevCode + 8, XKB_KEY_UP);
     EXPECT_EQ(xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_EFFECTIVE),
               c.flag == EventFlag::capsLock ? keymap.modifierMask(c.flag) : 0u);
+    EXPECT_EQ(xkb_state_led_name_is_active(state.get(), XKB_LED_NAME_CAPS),
+              c.flag == EventFlag::capsLock ? 1 : 0);
     allFlags |= c.flag;
     allMasks |= keymap.modifierMask(c.flag);
   }
@@ -251,26 +257,77 @@ TEST(WaylandKeymap, ModifierKeysSetTheModifiersTheFlagsName) {
   EXPECT_EQ(keymap.modifierMask(EventFlag::fn), 0u);
 }
 
-// Adding past the last keycode starts over from the starting set plus the new key.
-TEST(WaylandKeymap, AddingPastTheLastKeycodeStartsOver) {
+// The keymap as the compositor passes it on to its clients (Xwayland among them): compiled,
+// then written out again. Its key codes must stay within X11's 8 to 255.
+void expectX11KeyCodes(const WaylandKeymap& keymap) {
+  const Context context = newContext();
+  const Keymap compiled = compile(context.get(), keymap.text());
+  ASSERT_TRUE(compiled);
+  EXPECT_GE(xkb_keymap_min_keycode(compiled.get()), 8u);
+  EXPECT_LE(xkb_keymap_max_keycode(compiled.get()), 255u);
+  std::unique_ptr<char, decltype(&std::free)> sent(
+      xkb_keymap_get_as_string(compiled.get(), XKB_KEYMAP_FORMAT_TEXT_V1), &std::free);
+  ASSERT_TRUE(sent);
+  const std::string text(sent.get());
+  const size_t at = text.find("maximum = ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LE(std::stoul(text.substr(at + 10)), 255u);
+}
+
+// Past the last free code, a new character takes the code of the added key used longest ago
+// (re-adding a present character is a use); every other key stays where it was. However many
+// characters beyond the starting set are typed, their keys reuse X11's codes rather than grow
+// the keymap past 255.
+TEST(WaylandKeymap, PastTheLastKeycodeTheKeyUsedLongestAgoGivesUpItsCode) {
   WaylandKeymap keymap;
   std::vector<std::uint32_t> added;
-  for (char32_t c = U'一';; ++c) {
-    const std::uint32_t keysym = keysymOfCodePoint(c);
-    ASSERT_TRUE(keymap.add(keysym)) << keymap.error();
+  std::map<std::uint32_t, std::uint32_t> codeOf;  // keysym -> evdev code
+  char32_t next = U'一';
+  // Fill every free code.
+  for (;; ++next) {
+    const std::uint32_t keysym = keysymOfCodePoint(next);
+    const std::optional<KeyStroke> stroke = keymap.add(keysym);
+    ASSERT_TRUE(stroke) << keymap.error();
+    EXPECT_GE(stroke->evdevCode + 8, 9u);
+    EXPECT_LE(stroke->evdevCode + 8, 255u);
+    if (added.size() == 1) expectX11KeyCodes(keymap);
     if (!added.empty() && !keymap.strokeFor(added.front())) {
+      // The first addition, used longest ago, gave its code to this one.
       EXPECT_GT(added.size(), 100u);
-      // Every earlier addition is gone, the new key and the starting set are there.
-      for (const std::uint32_t old : added) EXPECT_FALSE(keymap.strokeFor(old)) << nameOf(old);
-      const Compiled compiled(keymap);
-      ASSERT_TRUE(compiled.ok()) << keymap.error();
-      const std::uint32_t kept[] = {keysym, XKB_KEY_a, XKB_KEY_F12};
-      for (const std::uint32_t k : kept) EXPECT_EQ(compiled.typed(k), k) << nameOf(k);
+      EXPECT_EQ(stroke->evdevCode, codeOf[added.front()]);
       EXPECT_EQ(keymap.generation(), added.size() + 2);
-      return;
+      added.erase(added.begin());
+      added.push_back(keysym);
+      codeOf[keysym] = stroke->evdevCode;
+      ++next;
+      break;
     }
     added.push_back(keysym);
-    ASSERT_LT(added.size(), 256u) << "never started over";
+    codeOf[keysym] = stroke->evdevCode;
+    ASSERT_LT(added.size(), 256u) << "never reused a code";
+  }
+  expectX11KeyCodes(keymap);
+
+  // Typed again, the oldest keeps its code; the next oldest gives its code up instead.
+  const std::uint64_t generation = keymap.generation();
+  EXPECT_EQ(keymap.add(added[0])->evdevCode, codeOf[added[0]]);
+  EXPECT_EQ(keymap.generation(), generation);
+  const std::uint32_t newest = keysymOfCodePoint(next);
+  ASSERT_TRUE(keymap.add(newest)) << keymap.error();
+  EXPECT_FALSE(keymap.strokeFor(added[1])) << nameOf(added[1]);
+  EXPECT_EQ(keymap.strokeFor(newest)->evdevCode, codeOf[added[1]]);
+  expectX11KeyCodes(keymap);
+
+  // Every other key types what it did, at the code it had.
+  const Compiled compiled(keymap);
+  ASSERT_TRUE(compiled.ok()) << keymap.error();
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    if (i == 1) continue;
+    EXPECT_EQ(keymap.strokeFor(added[i])->evdevCode, codeOf[added[i]]) << nameOf(added[i]);
+    EXPECT_EQ(compiled.typed(added[i]), added[i]) << nameOf(added[i]);
+  }
+  for (const std::uint32_t k : {newest, std::uint32_t{XKB_KEY_a}, std::uint32_t{XKB_KEY_F12}}) {
+    EXPECT_EQ(compiled.typed(k), k) << nameOf(k);
   }
 }
 

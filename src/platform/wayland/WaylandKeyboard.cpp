@@ -36,12 +36,24 @@ std::uint64_t flagOf(std::uint32_t keysym) {
 WaylandKeyboard::WaylandKeyboard(WaylandConnection& connection,
                                  zwp_virtual_keyboard_manager_v1* manager, wl_seat* seat)
     : connection_(connection),
-      keyboard_(zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, seat)) {}
+      keyboard_(zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, seat)) {
+  // Our keymap goes with the keyboard's creation: without one, sway gives the new keyboard the
+  // seat's own (codes up to 708) and passes it on to Xwayland, which holds no code above 255
+  // and clips it, until our first key brings ours. The session's opening round trips confirm
+  // the upload.
+  if (sendKeymap()) uploaded_ = keymap_.generation();
+}
 
 WaylandKeyboard::~WaylandKeyboard() { zwp_virtual_keyboard_v1_destroy(keyboard_); }
 
 bool WaylandKeyboard::upload() {
   if (uploaded_ == keymap_.generation()) return true;
+  if (!sendKeymap() || !connection_.roundTrip()) return false;
+  uploaded_ = keymap_.generation();
+  return true;
+}
+
+bool WaylandKeyboard::sendKeymap() {
   const std::string text = keymap_.text();
   const int fd = memfd_create("corvane-keymap", MFD_CLOEXEC);
   if (fd < 0) return false;
@@ -52,14 +64,12 @@ bool WaylandKeyboard::upload() {
                                    static_cast<std::uint32_t>(text.size() + 1));
   }
   close(fd);  // the request carries its own copy of the descriptor
-  if (!written || !connection_.roundTrip()) return false;
-  uploaded_ = keymap_.generation();
-  return true;
+  return written;
 }
 
 std::optional<KeyStroke> WaylandKeyboard::strokeFor(std::uint32_t keysym, bool addWhenMissing) {
-  std::optional<KeyStroke> stroke = keymap_.strokeFor(keysym);
-  if (!stroke && addWhenMissing) stroke = keymap_.add(keysym);
+  // add() also marks a present key as used, which keeps its code from being given away.
+  const std::optional<KeyStroke> stroke = addWhenMissing ? keymap_.add(keysym) : keymap_.strokeFor(keysym);
   if (!stroke || !upload()) return std::nullopt;
   return stroke;
 }

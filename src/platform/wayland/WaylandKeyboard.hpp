@@ -1,9 +1,10 @@
 #pragma once
 // This session's own keyboard (zwp_virtual_keyboard_v1), kept for the whole session: a keyboard
 // made and dropped per call loses its first key while the compositor switches to it. Its keymap
-// is ours (WaylandKeymap); a character outside it gets a key of its own, and the new keymap is
-// uploaded and confirmed by a round trip before the key is sent, so the compositor reads the key
-// with it. Every key pressed is remembered until its release, for releaseAll().
+// is ours (WaylandKeymap), sent with the keyboard's creation; a character outside it gets a key
+// of its own, and the new keymap is uploaded and confirmed by a round trip before the key is
+// sent, so the compositor reads the key with it. Every key pressed is remembered until its
+// release, for releaseAll().
 
 #include <cstdint>
 #include <map>
@@ -39,6 +40,8 @@ class WaylandKeyboard {
  private:
   // Sends the keymap when it changed since the last upload; false when that failed.
   bool upload();
+  // Sends the keymap as it is now; false when it could not be written.
+  bool sendKeymap();
   void sendModifiers();
 
   WaylandConnection& connection_;

@@ -57,7 +57,9 @@ constexpr std::pair<std::uint64_t, const char*> MODIFIER_FLAGS[] = {
 
 // Types and compat, inline so that no include reaches for the data files. Caps_Lock locks
 // Lock; the other modifier keys set the modifier of their modifier_map entry. The Alt and Super
-// virtual modifiers are there for clients that look modifiers up by those names.
+// virtual modifiers are there for clients that look modifiers up by those names. The Caps Lock
+// indicator is there for X servers: Xwayland crashes when a keymap without indicators replaces
+// another (a second keyboard of ours, or this one's keymap uploaded again).
 constexpr const char* TYPES_AND_COMPAT = R"(xkb_types "corvane" {
   virtual_modifiers Alt, Super;
   type "ONE_LEVEL" { modifiers = none; level_name[Level1] = "Any"; };
@@ -72,6 +74,7 @@ constexpr const char* TYPES_AND_COMPAT = R"(xkb_types "corvane" {
 };
 xkb_compat "corvane" {
   virtual_modifiers Alt, Super;
+  indicator "Caps Lock" { whichModState = Locked; modifiers = Lock; };
   interpret Caps_Lock { action = LockMods(modifiers = Lock); };
   interpret Shift_L { action = SetMods(modifiers = modMapMods, clearLocks); };
   interpret Shift_R { action = SetMods(modifiers = modMapMods, clearLocks); };
@@ -182,21 +185,32 @@ std::optional<KeyStroke> WaylandKeymap::strokeFor(std::uint32_t keysym) const {
 }
 
 std::optional<KeyStroke> WaylandKeymap::add(std::uint32_t keysym) {
-  if (const auto stroke = strokeFor(keysym)) return stroke;
+  if (const auto stroke = strokeFor(keysym)) {
+    for (std::size_t i = startingKeys_; i < keys_.size(); ++i) {
+      if (keys_[i].keycode == stroke->evdevCode + EVDEV_OFFSET) keys_[i].lastUse = ++uses_;
+    }
+    return stroke;
+  }
   if (keysymName(keysym).empty()) {
     error_ = "not a keysym: " + std::to_string(keysym);
     return std::nullopt;
   }
   const std::vector<Key> before = keys_;
-  // Full: start over from the starting set. The keys typed with the dropped ones have been
-  // delivered by now, since the caller waits for a round trip after each upload.
-  if (!freeKeycode()) keys_.resize(startingKeys_);
+  // Full: the added key used longest ago gives up its code. An X client reads a key code with
+  // the keymap of the moment it handles the event, not of the moment the key was sent, so a
+  // client that lags behind misreads only a key as old as every other added one.
+  if (!freeKeycode() && keys_.size() > startingKeys_) {
+    const auto oldest = std::min_element(
+        keys_.begin() + static_cast<std::ptrdiff_t>(startingKeys_), keys_.end(),
+        [](const Key& a, const Key& b) { return a.lastUse < b.lastUse; });
+    keys_.erase(oldest);
+  }
   const std::optional<std::uint32_t> keycode = freeKeycode();
   if (!keycode) {
     error_ = "no free keycode";  // only if the starting set took them all
     return std::nullopt;
   }
-  keys_.push_back({*keycode, KeyType::oneLevel, keysym, XKB_KEY_NoSymbol});
+  keys_.push_back({*keycode, KeyType::oneLevel, keysym, XKB_KEY_NoSymbol, ++uses_});
   if (!rebuild()) {
     keys_ = before;  // text_ and the masks are still those of `before`
     return std::nullopt;
@@ -230,7 +244,9 @@ std::string WaylandKeymap::compileProblems(const std::string& text) {
 }
 
 bool WaylandKeymap::rebuild() {
-  std::string text = "xkb_keymap {\nxkb_keycodes \"corvane\" {\n  minimum = 8;\n  maximum = 255;\n";
+  // X11's key code range, whatever keys there are: Xwayland holds no code above 255.
+  std::string text = "xkb_keymap {\nxkb_keycodes \"corvane\" {\n  minimum = 8;\n  maximum = 255;\n"
+                     "  indicator 1 = \"Caps Lock\";\n";
   for (const Key& key : keys_) {
     const std::string code = std::to_string(key.keycode);
     text += "  <K" + code + "> = " + code + ";\n";

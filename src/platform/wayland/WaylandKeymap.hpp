@@ -32,8 +32,10 @@ class WaylandKeymap {
   // The key that gives `keysym`; none when the keymap lacks it.
   std::optional<KeyStroke> strokeFor(std::uint32_t keysym) const;
   // A key for `keysym` (a character outside the keymap), added when missing; the text then
-  // changes and generation() grows, so the caller uploads it again. None, and error() says why,
-  // when `keysym` is no keysym or the text would not compile; the keymap then stays as it was.
+  // changes and generation() grows, so the caller uploads it again. Codes stay within X11's
+  // 8 to 255: when none is free, the added key whose add() came longest ago gives up its code.
+  // None, and error() says why, when `keysym` is no keysym or the text would not compile; the
+  // keymap then stays as it was.
   std::optional<KeyStroke> add(std::uint32_t keysym);
 
   // The XKB text to upload.
@@ -57,6 +59,7 @@ class WaylandKeymap {
     KeyType type;
     std::uint32_t level1;
     std::uint32_t level2;  // 0 (NoSymbol) on a one-level key
+    std::uint64_t lastUse = 0;  // an added key's last add(); 0 for the starting keys
   };
   struct ContextFree {
     void operator()(xkb_context* context) const;
@@ -73,6 +76,7 @@ class WaylandKeymap {
   std::unique_ptr<xkb_context, ContextFree> context_;
   std::vector<Key> keys_;
   std::size_t startingKeys_ = 0;
+  std::uint64_t uses_ = 0;
   std::string text_;
   std::uint64_t generation_ = 0;
   std::string error_;

@@ -77,6 +77,12 @@ void WaylandPointer::scroll(std::int32_t vertical, std::int32_t horizontal) {
   zwlr_virtual_pointer_v1_frame(pointer_);
 }
 
+void WaylandPointer::releaseLeftOver(std::uint32_t code) {
+  if (held_.count(code) != 0) return;  // ours: released by button() or releaseAll()
+  zwlr_virtual_pointer_v1_button(pointer_, eventTime(), code, WL_POINTER_BUTTON_STATE_RELEASED);
+  zwlr_virtual_pointer_v1_frame(pointer_);
+}
+
 void WaylandPointer::releaseAll() {
   for (const std::uint32_t code : std::set<std::uint32_t>(held_)) button(code, false);
 }

@@ -33,6 +33,11 @@ class WaylandPointer {
   void scroll(std::int32_t vertical, std::int32_t horizontal);
   // Releases every button still down.
   void releaseAll();
+  // Sends a release of `code`, which this pointer never pressed: a pointer destroyed with a
+  // button down (its process killed) leaves the compositor counting that button as down, and
+  // sway keeps the window it was pressed in as the target of every later click until some
+  // pointer of the seat releases that button. Nothing is remembered as held.
+  void releaseLeftOver(std::uint32_t code);
   const std::set<std::uint32_t>& held() const { return held_; }
 
  private:

@@ -45,6 +45,8 @@ class WaylandDesktop {
   std::uint64_t generation() const { return generation_; }
   // WAYLAND_DISPLAY as given.
   const std::string& displayName() const { return displayName_; }
+  // XDG_RUNTIME_DIR as given; empty when unset.
+  std::string runtimeDir() const { return variable(env_, "XDG_RUNTIME_DIR"); }
   // The compositor's IPC, or null when it has none we speak.
   CompositorIpc* ipc() { return ipc_.get(); }
 

@@ -218,8 +218,10 @@ void WaylandEvents::reconnected() {
   loss_ = TargetLoss::none;
   lastPosted_.reset();
   wheel_ = WheelCarry();
-  // A compositor that only stopped answering may still hold what the old pointer pressed.
-  if (record_.written().empty() || releaseButtons(record_.written())) record_.write({});
+  // A compositor that answered too late for the old session may still hold what its pointer
+  // pressed; the old session let go of the rest itself.
+  const std::set<std::uint32_t> unreleased = desktop_.takeUnreleasedButtons();
+  if (unreleased.empty() || releaseButtons(unreleased)) record_.write({});
 }
 
 }  // namespace corvane::wayland

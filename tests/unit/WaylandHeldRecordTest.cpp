@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,6 +81,19 @@ TEST_P(LeftRecords, AreTakenOnlyWhenTheyAreAnEndedRunsOnThisDisplay) {
 
 INSTANTIATE_TEST_SUITE_P(RuntimeDirectory, LeftRecords, ::testing::ValuesIn(leftFiles()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A crashed server's record is read while its parent has not collected it yet.
+TEST_F(ScratchRuntimeDir, ARunThatEndedButIsNotYetCollectedNoLongerRuns) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);  // a zombie now
+  put("corvane-mcp-held-" + std::to_string(child), "display wayland-9\nbutton 272\n");
+  const auto abandoned = WaylandHeldRecord(dir.string(), DISPLAY).takeAbandoned();
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(abandoned.buttons, std::set<std::uint32_t>{BTN_LEFT});
+}
 
 TEST_F(ScratchRuntimeDir, ALinkNamedLikeARecordIsNotFollowed) {
   put("elsewhere", "display wayland-9\nbutton 272\n");

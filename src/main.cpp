@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   if (const auto crashed = crashedRunToReleaseAfter(env)) {
     // Started by a server that crashed: once it is gone, making the backend releases what it
     // held (every backend does that first), and that is all.
+    unblockTerminationSignals();
     waitForEnd(*crashed, 60);
     try {
       makePlatform(env, argc > 0 ? argv[0] : "corvane-mcp");

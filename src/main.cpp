@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CrashRelease.hpp"
 #include "app/Doctor.hpp"
 #include "app/Instructions.hpp"
 #include "app/Lifecycle.hpp"
@@ -54,6 +55,17 @@ int main(int argc, char** argv) {
   // The environment is read once; the settings and the desktop backend come from it and stay
   // for the rest of the process. A bad backend choice stops here.
   const Environment env = environmentSnapshot();
+  if (const auto crashed = crashedRunToReleaseAfter(env)) {
+    // Started by a server that crashed: once it is gone, making the backend releases what it
+    // held (every backend does that first), and that is all.
+    unblockTerminationSignals();
+    waitForEnd(*crashed, 60);
+    try {
+      makePlatform(env, argc > 0 ? argv[0] : "corvane-mcp");
+    } catch (const PlatformStartupError&) {
+    }
+    return 0;
+  }
   const Settings settings = readSettings(env);
   std::unique_ptr<Platform> platform;
   try {
@@ -89,5 +101,6 @@ int main(int argc, char** argv) {
   // The one thing the server leaves behind in another app: the mirror's mouse mode.
   const ServerRole role{server, *platform, settings, responsibleLogName(responsibleApp(*platform)),
                         [&engine] { engine.mouseMode().chordLeave(); }};
+  prepareCrashRelease();
   runServerRole(role);
 }

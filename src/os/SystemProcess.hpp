@@ -32,6 +32,10 @@ inline constexpr int TERMINATION_SIGNALS[] = {SIGTERM, SIGINT,    SIGHUP,  SIGQU
                                               SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 sigset_t terminationSignals();
 
+// The signals of a fault in the process itself (or sent as if it were one): their default action
+// ends the process at once, with a core dump where that is enabled.
+inline constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
 // `path` made absolute with every symbolic link resolved; none when it does not exist.
 std::optional<std::string> resolvedPath(const std::string& path);
 

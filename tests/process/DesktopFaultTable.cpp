@@ -212,6 +212,11 @@ void PrintTo(const SignalCase& c, std::ostream* os) {
 
 class DesktopSignals : public DesktopFaults, public ::testing::WithParamInterface<SignalCase> {};
 
+// The log line of a run that released what a dead one left held.
+constexpr const char* RELEASED_FOR_DEAD_RUN = "left held by an earlier run that ended without letting go";
+
+bool isCrashSignal(int signal) { return signal == SIGSEGV || signal == SIGABRT; }
+
 TEST_P(DesktopSignals, EndTheServerInOrderWithNothingHeldOrLeftBehind) {
   const SignalCase& c = GetParam();
   startDesktop(*c.desktop);
@@ -227,9 +232,36 @@ TEST_P(DesktopSignals, EndTheServerInOrderWithNothingHeldOrLeftBehind) {
     std::this_thread::sleep_for(600ms);
   }
   server.sendSignal(c.signal);
+  // Waits for standard error's end too, which a crashed server's releasing copy holds until
+  // it is done.
   const ExitResult result = server.waitKeepingStdinOpen();
-  EXPECT_EQ(result.signal, 0) << "ended by the signal itself";
-  EXPECT_EQ(result.status, 0) << result.err;
+  // What a dead run leaves for another to release: a button, or keys where they outlive it.
+  const bool leftHeld = std::string_view(c.during) != "hold_key" || desktop->keysOutliveTheirClient();
+  if (c.signal == SIGKILL) {
+    EXPECT_EQ(result.signal, SIGKILL);
+    // The next run releases what the killed one held before anything else, and says so.
+    Subprocess next({binaryPath()}, serverEnv());
+    EXPECT_TRUE(next.waitForStderr("starting v")) << "the next run did not start";
+    expectNothingHeld("after the next run started");
+    const ExitResult nextResult = next.wait();
+    EXPECT_EQ(nextResult.status, 0) << nextResult.err;
+    const size_t said = nextResult.err.find(RELEASED_FOR_DEAD_RUN);
+    if (leftHeld) {
+      EXPECT_LT(said, nextResult.err.find("starting v")) << nextResult.err;
+      EXPECT_EQ(nextResult.err.find(RELEASED_FOR_DEAD_RUN, said + 1), std::string::npos) << nextResult.err;
+    } else {
+      EXPECT_EQ(said, std::string::npos) << "released what nothing held: " << nextResult.err;
+    }
+  } else if (isCrashSignal(c.signal)) {
+    // Dies as it would have: by the signal, or by the sanitizer's report of it.
+    const bool sanitizerSaid = result.status > 0 && result.err.find("Sanitizer") != std::string::npos;
+    EXPECT_TRUE(result.signal == c.signal || sanitizerSaid)
+        << "status " << result.status << ", signal " << result.signal << ": " << result.err;
+    EXPECT_EQ(result.err.find(RELEASED_FOR_DEAD_RUN) != std::string::npos, leftHeld) << result.err;
+  } else {
+    EXPECT_EQ(result.signal, 0) << "ended by the signal itself";
+    EXPECT_EQ(result.status, 0) << result.err;
+  }
   if (c.cutShort) {
     EXPECT_NE(result.out.find(R"("isError":true)"), std::string::npos)
         << "the call was not answered as cut short: " << result.out;
@@ -254,11 +286,14 @@ std::vector<SignalCase> signalCases() {
       cases.push_back({&kind, signal, "drag_mouse", "drag_mouse", dragging, true});
       cases.push_back({&kind, signal, "capture_window", "capture_window", JSON::object(), false});
     }
-    // The other signals whose default would end the process, with keys or a button down.
-    for (int signal : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
-      cases.push_back({&kind, signal, "hold_key", "hold_key", holding, true});
+    // The other signals whose default would end the process, a crash (sent, as a fault would),
+    // and a kill that nothing can catch, with keys or a button down. Only an orderly end answers
+    // the call it cuts short.
+    for (int signal : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGSEGV, SIGABRT, SIGKILL}) {
+      const bool answered = !isCrashSignal(signal) && signal != SIGKILL;
+      cases.push_back({&kind, signal, "hold_key", "hold_key", holding, answered});
       cases.push_back({&kind, signal, "button_down", "click_mouse", JSON::object({{"action", "down"}}), false});
-      cases.push_back({&kind, signal, "drag_mouse", "drag_mouse", dragging, true});
+      cases.push_back({&kind, signal, "drag_mouse", "drag_mouse", dragging, answered});
     }
   }
   return cases;

@@ -128,6 +128,9 @@ class DesktopUnderTest {
   // Keys the desktop may hand to a window that took the focus by its own hand, between reading
   // one key of ours and the next.
   virtual size_t keysInFlightOnFocusChange() const { return 0; }
+  // Whether a key pressed by a client stays down after the client is gone (X's XTEST keys do;
+  // a Wayland compositor releases a virtual keyboard's keys with it).
+  virtual bool keysOutliveTheirClient() const { return true; }
   // Whether a release can reach another window than the press did (the focus moved between).
   virtual bool releasesFollowTheFocus() const { return false; }
 

@@ -39,6 +39,7 @@ class SwayDesktop : public DesktopUnderTest {
   void kill() override { sway_.killCompositor(); }
   std::optional<std::string> cannot(Fault fault) const override;
   std::optional<std::string> stillHeld() override;
+  bool keysOutliveTheirClient() const override { return false; }
   // sway has no minimised state: the scratchpad hides a window by taking its focus.
   bool hasHiddenState() const override { return false; }
   std::string lostWords() const override;

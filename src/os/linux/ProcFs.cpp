@@ -25,7 +25,13 @@ std::string asciiLower(std::string text) {
 bool processRuns(Pid pid) {
   if (pid <= 0) return false;
   // EPERM: it runs, it is just not ours to signal.
-  return kill(pid, 0) == 0 || errno == EPERM;
+  if (kill(pid, 0) != 0 && errno != EPERM) return false;
+  // A process that has ended but whose parent has not yet collected it (a zombie) runs no more.
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return true;
+  const size_t name = stat.rfind(')');
+  return name == std::string::npos || name + 2 >= stat.size() || stat[name + 2] != 'Z';
 }
 
 std::optional<std::string> processName(Pid pid) {

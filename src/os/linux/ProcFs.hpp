@@ -10,7 +10,8 @@
 
 namespace corvane::os {
 
-// Whether a process with this pid runs (it may have no window).
+// Whether a process with this pid runs (it may have no window); one that has ended and waits to
+// be collected by its parent does not.
 bool processRuns(Pid pid);
 // The process's short name (/proc/<pid>/comm); none when it is gone or has none.
 std::optional<std::string> processName(Pid pid);

@@ -62,6 +62,10 @@ bool WaylandDesktop::ensureAlive() {
     session_->keyboard().releaseAll();
     session_->pointer().releaseAll();
     session_->connection().roundTrip();
+  } else if (session_) {
+    // Lost with buttons down: a compositor that still runs keeps them down (sway its grab).
+    const auto& held = session_->pointer().held();
+    unreleasedButtons_.insert(held.begin(), held.end());
   }
   session_.reset();
   std::string reason;

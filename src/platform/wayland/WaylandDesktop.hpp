@@ -7,7 +7,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Environment.hpp"
@@ -45,6 +47,11 @@ class WaylandDesktop {
   std::uint64_t generation() const { return generation_; }
   // WAYLAND_DISPLAY as given.
   const std::string& displayName() const { return displayName_; }
+  // XDG_RUNTIME_DIR as given; empty when unset.
+  std::string runtimeDir() const { return variable(env_, "XDG_RUNTIME_DIR"); }
+  // The buttons a session that was lost held down, which its pointer could not release; taken
+  // once, for the new session's pointer to release.
+  std::set<std::uint32_t> takeUnreleasedButtons() { return std::exchange(unreleasedButtons_, {}); }
   // The compositor's IPC, or null when it has none we speak.
   CompositorIpc* ipc() { return ipc_.get(); }
 
@@ -62,6 +69,7 @@ class WaylandDesktop {
   std::string displayName_;
   std::unique_ptr<CompositorIpc> ipc_;
   std::uint64_t generation_ = 1;
+  std::set<std::uint32_t> unreleasedButtons_;
   // The IPC's last answer, and when and at which toplevel change it was read.
   std::vector<IpcView> views_;
   // Without an IPC: the pid each app id was found to run as, per window-list change.

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "base/Log.hpp"
+
 #include "platform/keysyms/MacKeysyms.hpp"
 #include "platform/wayland/WaylandAccessibility.hpp"
 #include "text/Scalars.hpp"
@@ -38,6 +40,24 @@ bool isButtonDown(EventType type) {
 }
 
 }  // namespace
+
+WaylandEvents::WaylandEvents(WaylandDesktop& desktop, Clock& clock)
+    : desktop_(desktop), clock_(clock), record_(desktop.runtimeDir(), desktop.displayName()) {
+  const WaylandHeldRecord::Abandoned abandoned = record_.takeAbandoned();
+  if (abandoned.buttons.empty() || !releaseButtons(abandoned.buttons)) return;
+  std::string pids;
+  for (const unsigned long pid : abandoned.pids) pids += (pids.empty() ? "" : ", ") + std::to_string(pid);
+  const std::size_t n = abandoned.buttons.size();
+  log("released " + std::to_string(n) + (n == 1 ? " button" : " buttons") +
+      " left held by an earlier run that ended without letting go (pid " + pids + ")");
+}
+
+bool WaylandEvents::releaseButtons(const std::set<std::uint32_t>& buttons) {
+  WaylandSession* session = desktop_.session();
+  if (!session || !desktop_.alive()) return false;
+  for (const std::uint32_t code : buttons) session->pointer().button(code, false);
+  return roundTrip();
+}
 
 bool WaylandEvents::postToPid(Pid, const Event& event) { return post(event, true); }
 
@@ -112,7 +132,16 @@ bool WaylandEvents::mouse(WaylandSession& session, const Event& event, bool toPi
   // The place the engine measures its next deltas from: its last absolute event to the app.
   if (event.location && toPid) lastPosted_ = event.location;
   if (moving) return event.location.has_value();
-  session.pointer().button(linuxButtonOf(event.button), isButtonDown(event.type));
+  const std::uint32_t code = linuxButtonOf(event.button);
+  const bool down = isButtonDown(event.type);
+  std::set<std::uint32_t> held = session.pointer().held();
+  // On the record before the press, off it after the release.
+  if (down) {
+    held.insert(code);
+    record_.write(held);
+  }
+  session.pointer().button(code, down);
+  if (!down) record_.write(session.pointer().held());
   return true;
 }
 
@@ -181,7 +210,7 @@ void WaylandEvents::releaseEverything() {
   if (!desktop_.alive() && !(holding && session->connection().recover())) return;
   session->keyboard().releaseAll();
   session->pointer().releaseAll();
-  roundTrip();
+  if (roundTrip()) record_.write({});
 }
 
 void WaylandEvents::reconnected() {
@@ -189,6 +218,10 @@ void WaylandEvents::reconnected() {
   loss_ = TargetLoss::none;
   lastPosted_.reset();
   wheel_ = WheelCarry();
+  // A compositor that answered too late for the old session may still hold what its pointer
+  // pressed; the old session let go of the rest itself.
+  const std::set<std::uint32_t> unreleased = desktop_.takeUnreleasedButtons();
+  if (unreleased.empty() || releaseButtons(unreleased)) record_.write({});
 }
 
 }  // namespace corvane::wayland

@@ -9,17 +9,20 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "os/Clock.hpp"
 #include "platform/Events.hpp"
 #include "platform/PointerMotion.hpp"
 #include "platform/wayland/WaylandDesktop.hpp"
+#include "platform/wayland/WaylandHeldRecord.hpp"
 
 namespace corvane::wayland {
 
 class WaylandEvents final : public Events {
  public:
-  WaylandEvents(WaylandDesktop& desktop, Clock& clock) : desktop_(desktop), clock_(clock) {}
+  // Releases first the buttons that runs which ended without letting go left down.
+  WaylandEvents(WaylandDesktop& desktop, Clock& clock);
 
   bool postToPid(Pid pid, const Event& event) override;
   bool postToSystem(const Event& event) override;
@@ -29,8 +32,9 @@ class WaylandEvents final : public Events {
   bool confirmDelivered() override;
   void releaseEverything() override;
 
-  // After a new session: what was watched and posted on the old one means nothing any more
-  // (the compositor dropped the old keyboard and pointer with their keys and buttons).
+  // After a new session: what was watched and posted on the old one means nothing any more.
+  // The compositor dropped the old keyboard with its keys, but may still hold the old pointer's
+  // buttons: the new pointer releases them.
   void reconnected();
 
  private:
@@ -44,6 +48,8 @@ class WaylandEvents final : public Events {
   void tap(WaylandSession& session, std::uint32_t button, int times);
   bool roundTrip();
   void judgeWatched();
+  // Releases `buttons` on the session's pointer, which never pressed them.
+  bool releaseButtons(const std::set<std::uint32_t>& buttons);
 
   WaylandDesktop& desktop_;
   Clock& clock_;
@@ -51,6 +57,7 @@ class WaylandEvents final : public Events {
   TargetLoss loss_ = TargetLoss::none;
   double lastRoundTrip_ = 0;
   WheelCarry wheel_;
+  WaylandHeldRecord record_;
   std::optional<Point> lastPosted_;
 };
 

@@ -78,12 +78,26 @@ bool X11Events::post(const Event& event, bool toPid) {
 void X11Events::fakeKey(KeyCode code, bool down) {
   Display* d = x_.display();
   if (!d) return;
-  if (down) holdWithoutRepeat(code);
+  if (down) {
+    holdWithoutRepeat(code);
+    heldKeys_.insert(code);
+    recordHeld();
+  }
   XTestFakeKeyEvent(d, code, down, CurrentTime);
   unconfirmedKeys_.insert(code);
-  if (down) heldKeys_.insert(code);
-  else heldKeys_.erase(code);
-  if (!down) giveBackRepeat(code);
+  if (!down) {
+    heldKeys_.erase(code);
+    giveBackRepeat(code);
+    recordHeld();
+  }
+}
+
+void X11Events::recordHeld() {
+  std::set<HeldEntry> held;
+  for (const KeyCode code : heldKeys_) held.insert({HeldKind::key, code});
+  for (const unsigned int button : heldButtons_) held.insert({HeldKind::button, button});
+  for (const KeyCode code : repeatLent_) held.insert({HeldKind::repeatOff, code});
+  record_.write(held);
 }
 
 void X11Events::holdWithoutRepeat(KeyCode code) {
@@ -116,10 +130,16 @@ void X11Events::giveBackRepeat(KeyCode code) {
 void X11Events::fakeButton(unsigned int button, bool down) {
   Display* d = x_.display();
   if (!d) return;
+  if (down) {
+    heldButtons_.insert(button);
+    recordHeld();
+  }
   XTestFakeButtonEvent(d, button, down, CurrentTime);
   unconfirmedButtons_.insert(button);
-  if (down) heldButtons_.insert(button);
-  else heldButtons_.erase(button);
+  if (!down) {
+    heldButtons_.erase(button);
+    recordHeld();
+  }
 }
 
 void X11Events::releaseEverything() {
@@ -133,6 +153,7 @@ void X11Events::releaseEverything() {
   for (const KeyCode code : std::set<KeyCode>(heldKeys_)) fakeKey(code, false);
   for (const unsigned int button : std::set<unsigned int>(heldButtons_)) fakeButton(button, false);
   for (const KeyCode code : std::set<KeyCode>(repeatLent_)) giveBackRepeat(code);
+  recordHeld();
   restoreLentKeys(true);
   roundTrip();
 }
@@ -150,6 +171,7 @@ bool X11Events::roundTrip() {
 }
 
 void X11Events::reconnected() {
+  record_.forget();
   watched_ = None;
   loss_ = TargetLoss::none;
   lastPosted_.reset();

@@ -11,6 +11,7 @@
 #include "platform/Events.hpp"
 #include "platform/PointerMotion.hpp"
 #include "platform/x11/X11Clients.hpp"
+#include "platform/x11/X11HeldRecord.hpp"
 #include "platform/x11/X11Keymap.hpp"
 
 namespace corvane::x11 {
@@ -21,7 +22,9 @@ unsigned int xButtonOf(std::uint32_t button);
 // XTEST's keys and buttons are the server's own: one pressed by us stays down for every window
 // until we release it, even after we are gone. So every press is remembered until its release,
 // and releaseEverything() lets go of what is still down (the shutdown calls it; so does a new
-// connection after the old one was lost mid-call).
+// connection after the old one was lost mid-call). What is down is also kept on the server's
+// record (X11HeldRecord), so that a run that is killed leaves it to the next one to release,
+// which that one does before anything else.
 //
 // The watched window is followed from the event queue: DestroyNotify and UnmapNotify on it,
 // PropertyNotify of _NET_ACTIVE_WINDOW on the root; a round trip now and then notices a server
@@ -29,7 +32,9 @@ unsigned int xButtonOf(std::uint32_t button);
 class X11Events final : public Events {
  public:
   X11Events(X11Connection& x, X11Clients& clients, Clock& clock)
-      : x_(x), clients_(clients), clock_(clock), keymap_(x) {}
+      : x_(x), clients_(clients), clock_(clock), keymap_(x), record_(x) {
+    releaseAbandonedHeld(x);
+  }
   ~X11Events() override;
   X11Events(const X11Events&) = delete;
   X11Events& operator=(const X11Events&) = delete;
@@ -73,11 +78,14 @@ class X11Events final : public Events {
   void tap(unsigned int button, int times);
 
   void restoreLentKeys(bool now);
+  // Puts what is down now on the record.
+  void recordHeld();
 
   X11Connection& x_;
   X11Clients& clients_;
   Clock& clock_;
   X11Keymap keymap_;
+  X11HeldRecord record_;
   std::set<KeyCode> heldKeys_;
   std::set<unsigned int> heldButtons_;
   std::set<KeyCode> repeatLent_;  // keys whose repeat we switched off

@@ -55,7 +55,7 @@ WaylandEvents::WaylandEvents(WaylandDesktop& desktop, Clock& clock)
 bool WaylandEvents::releaseButtons(const std::set<std::uint32_t>& buttons) {
   WaylandSession* session = desktop_.session();
   if (!session || !desktop_.alive()) return false;
-  for (const std::uint32_t code : buttons) session->pointer().button(code, false);
+  for (const std::uint32_t code : buttons) session->pointer().releaseLeftOver(code);
   return roundTrip();
 }
 

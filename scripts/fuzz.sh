@@ -39,6 +39,8 @@ targets=(server_line:65536:server_line json_client:65536:json codex_client:16384
          keys:256: scenario_file:65536:json)
 # A script of a hostile X client's moves: short, each step costs the X server a round trip.
 [[ -x $build/fuzz_x11_hostile_client ]] && targets+=(x11_hostile_client:2048:)
+# A hostile compositor's script: as short, each step a round trip or an IPC read.
+[[ -x $build/fuzz_wayland_hostile_compositor ]] && targets+=(wayland_hostile_compositor:2048:)
 
 # The targets' scratch homes and files, on a memory file system when there is one.
 scratch_parent=/tmp

@@ -13,8 +13,10 @@
 #include "../unit/PngPixels.hpp"
 #include "Eventually.hpp"
 #include "SimSession.hpp"
+#include "SwayDesktop.hpp"
 #include "SwaySession.hpp"
 #include "text/Base64.hpp"
+#include "text/Unicode.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -349,6 +351,118 @@ TEST_F(XwaylandSession, X11AppsAreListedTypedIntoClickedAndCapturedExactly) {
 }
 
 #endif
+
+// A terminal program may title its window with any bytes; foot passes them on as they are. With
+// such a window on the desktop, from the start or from the middle of the session, every window is
+// still listed (that title with U+FFFD in place of what is not UTF-8), and the pointer and
+// capture follow the selected window to where it is now.
+class WaylandBadTitle : public SimSession {
+ protected:
+  void SetUp() override {
+    if (!desktop.installed()) GTEST_SKIP() << desktop.problem();
+    ASSERT_TRUE(desktop.running()) << desktop.problem();
+  }
+
+  SwaySession& sway() { return desktop.session(); }
+
+  pid_t startBadlyTitledTerminal() {
+    const pid_t pid = sway().spawn(
+        {"foot", "sh", "-c", "printf '\\033]2;bad\\377\\376end\\007'; sleep 60"},
+        {{"LANG", "C.UTF-8"}}, sway().home() + "/bad-title.log");
+    EXPECT_TRUE(eventually(10, [&] {
+      const auto tree = sway().swaymsg({"-r", "-t", "get_tree"});
+      return tree && tree->find("\"name\": \"bad\xff\xfe" "end\"") != std::string::npos;
+    })) << "foot did not take the title";
+    return pid;
+  }
+
+  // Where sway has the content of the process's window; none while it has none.
+  std::optional<Rect> contentOf(pid_t pid) {
+    const auto text = sway().swaymsg({"-r", "-t", "get_tree"});
+    const auto tree = readJSON(text::repairUtf8(text.value_or("")));
+    if (!tree) return std::nullopt;
+    std::vector<const JSON*> nodes{&*tree};
+    while (!nodes.empty()) {
+      const JSON* node = nodes.back();
+      nodes.pop_back();
+      if (const JSON* p = node->find("pid"); p && p->asNumber() == pid) {
+        const JSON* outer = node->find("rect");
+        const JSON* inner = node->find("window_rect");
+        const auto at = [](const JSON* r, const char* name) {
+          return static_cast<int>(r->find(name)->asNumber());
+        };
+        return Rect{at(outer, "x") + at(inner, "x"), at(outer, "y") + at(inner, "y"),
+                    at(inner, "width"), at(inner, "height")};
+      }
+      for (const char* children : {"nodes", "floating_nodes"}) {
+        if (const JSON* list = node->find(children)) {
+          for (const JSON& child : list->asArray()) nodes.push_back(&child);
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::vector<std::string> listed(Subprocess& server) {
+    std::vector<std::string> out;
+    const auto windows = readJSON(call(server, "list_windows"));
+    if (!windows) return out;
+    for (const JSON& w : windows->asArray()) {
+      out.push_back(w.find("app")->asString() + ": " + w.find("title")->asString());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  SwayDesktop desktop;
+};
+
+TEST_F(WaylandBadTitle, EveryWindowIsListedAndThePointerAndCaptureFollowTheSelectedOne) {
+  const std::vector<std::string> everyWindow{"foot: bad\uFFFD\uFFFDend", "wev: wev"};
+  for (const bool atStart : {true, false}) {
+    SCOPED_TRACE(atStart ? "there from the start" : "appearing mid-session");
+    const pid_t terminal = atStart ? startBadlyTitledTerminal() : -1;
+    const auto probe =
+        desktop.startLoggingWindow(atStart ? "probe-early" : "probe-late", 0, {100, 80, 427, 300});
+    ASSERT_TRUE(probe) << "wev did not appear";
+    Env env = x11ServerEnv("");
+    for (const auto& [name, value] : desktop.serverEnvironment()) env[name] = value;
+    Subprocess server({binaryPath()}, env);
+    if (atStart) EXPECT_EQ(listed(server), everyWindow);
+    call(server, "select_window", JSON::object({{"app", "wev"}}));
+    const pid_t late = atStart ? terminal : startBadlyTitledTerminal();
+    EXPECT_EQ(listed(server), everyWindow);
+    // The selected window moves over the terminal's half, away from where it was selected.
+    sway().swaymsg({"[pid=" + std::to_string(probe->pid) + "] move position 700 300"});
+    ASSERT_TRUE(eventually(10, [&] {
+      const auto rect = contentOf(probe->pid);
+      return rect && rect->x == 700 && rect->y == 300;
+    })) << "wev did not move";
+    const Rect content = *contentOf(probe->pid);
+
+    EXPECT_EQ(call(server, "click_mouse", JSON::object({{"x", 50}, {"y", 40}})),
+              "Sent left mouse click in wev");
+    EXPECT_TRUE(eventually(5, [&] { return desktop.received(*probe).buttonsReleased() == 1; }));
+    const Received r = desktop.received(*probe);
+    ASSERT_EQ(r.buttons.size(), 2u) << "the click did not land in the selected window";
+    EXPECT_EQ(std::pair(r.buttons[0].x, r.buttons[0].y), std::pair(50, 40));
+
+    server.write(request(nextId++, "capture_window", JSON::object()));
+    const auto response = readJSON(server.readLine().value_or(""));
+    ASSERT_TRUE(response);
+    const JSON* captured = response->find("result")->find("content");
+    ASSERT_TRUE(captured && captured->asArray().size() == 2) << *writeJSON(*response);
+    const auto png = text::base64Decode(captured->asArray()[1].find("data")->asString());
+    ASSERT_TRUE(png);
+    const auto image = decodePng(*png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(std::pair(int(image->width), int(image->height)), std::pair(content.width, content.height));
+
+    desktop.close(*probe);
+    sway().kill(late);
+    EXPECT_TRUE(eventually(10, [&] { return !contentOf(probe->pid) && !contentOf(late); }));
+  }
+}
 
 }  // namespace
 }  // namespace corvane::testing

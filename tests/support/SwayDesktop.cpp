@@ -13,6 +13,7 @@
 
 #include "Eventually.hpp"
 #include "json/Json.hpp"
+#include "text/Unicode.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -69,7 +70,8 @@ std::vector<std::string> SwayDesktop::serverCommandAsDesktopUser(const std::stri
 }
 
 std::optional<JSON> SwayDesktop::nodeOf(pid_t pid) {
-  const auto tree = readJSON(sway_.swaymsg({"-t", "get_tree", "-r"}).value_or(""));
+  // A window's title may be any bytes the app set, which sway passes on as they are.
+  const auto tree = readJSON(text::repairUtf8(sway_.swaymsg({"-t", "get_tree", "-r"}).value_or("")));
   if (!tree) return std::nullopt;
   std::vector<const JSON*> nodes{&*tree};
   while (!nodes.empty()) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -35,7 +36,7 @@ static void PrintTo(const IpcView& v, std::ostream* out) {
   *out << "{pid " << (v.pid ? std::to_string(*v.pid) : "none") << ", \"" << v.appId << "\", \""
        << v.title << "\", ";
   PrintTo(v.rect, out);
-  *out << (v.focused ? ", focused}" : "}");
+  *out << (v.placed ? "" : ", unplaced") << (v.focused ? ", focused}" : "}");
 }
 
 static void PrintTo(const IpcOutput& o, std::ostream* out) {
@@ -314,8 +315,6 @@ TEST(WaylandCompositorIpc, SwayOutputsAreNamedWithTheirLayoutRectAndScale) {
 
 TEST(WaylandCompositorIpc, ABadSwayReplyIsNoAnswer) {
   const std::string tree = swayTree({}).dump();
-  json rectless = swayTree({waylandView("con", "t", 1, "a", {}, {})});
-  rectless["nodes"][1]["nodes"][0]["nodes"][0].erase("rect");
   const struct {
     const char* name;
     FakeIpcServer::Answer answer;
@@ -329,7 +328,6 @@ TEST(WaylandCompositorIpc, ABadSwayReplyIsNoAnswer) {
       {"a reply longer than the cap", {swayMessage(GET_TREE, tree)}, tree.size() - 1},
       {"invalid JSON", {swayMessage(GET_TREE, tree.substr(0, tree.size() - 1))}},
       {"JSON of another shape", {swayMessage(GET_TREE, "[1, 2]")}},
-      {"a view without its rect", {swayMessage(GET_TREE, rectless.dump())}},
       {"nodes that are no list", {swayMessage(GET_TREE, R"({"type":"root","nodes":{}})")}},
       {"a sway that stopped answering", {"", true}},
       {"a sway that stopped halfway", {swayHeader(uint32_t(tree.size()), GET_TREE), true}},
@@ -460,6 +458,80 @@ TEST(WaylandCompositorIpc, ATitleThatIsNotUtf8IsRepairedAndNoWindowIsLost) {
   }
 }
 
+// One entry with a field missing or of another type costs only that field: its window is kept
+// (unplaced when its rectangle is what is wrong), and every other window with it.
+TEST(WaylandCompositorIpc, AnEntryWithOddFieldsCostsOnlyThoseFields) {
+  const auto unplaced = [](IpcView view) {
+    view.rect = {};
+    view.placed = false;
+    return view;
+  };
+  const IpcView plain{11, "foot", "t", {0, 0, 640, 800}, false};
+  const IpcView neighbour{12, "wev", "neighbour", {640, 0, 640, 800}, false};
+  const auto sway = [&](const std::function<void(json&)>& spoil) {
+    json view = waylandView("con", "t", 11, "foot", {0, 0, 640, 800}, {0, 0, 640, 800});
+    spoil(view);
+    return swayTree({view, waylandView("con", "neighbour", 12, "wev", {640, 0, 640, 800},
+                                       {0, 0, 640, 800})})
+        .dump();
+  };
+  const auto hyprland = [&](const std::function<void(json&)>& spoil) {
+    json client = hyprlandClient("foot", "t", 11, {0, 0, 640, 800}, 1);
+    spoil(client);
+    return json::array({client, hyprlandClient("wev", "neighbour", 12, {640, 0, 640, 800}, 2)}).dump();
+  };
+  IpcView untitled = plain;
+  untitled.title = "";
+  IpcView nameless = plain;
+  nameless.appId = "";
+  IpcView pidless = plain;
+  pidless.pid = std::nullopt;
+  const struct {
+    const char* name;
+    bool sway;
+    std::string reply;
+    std::vector<IpcView> views;
+  } CASES[] = {
+      {"sway: no rect", true, sway([](json& v) { v.erase("rect"); }), {unplaced(plain), neighbour}},
+      {"sway: a window_rect of text", true, sway([](json& v) { v["window_rect"] = "0,0"; }),
+       {unplaced(plain), neighbour}},
+      {"sway: a width of text", true, sway([](json& v) { v["rect"]["width"] = "640"; }),
+       {unplaced(plain), neighbour}},
+      {"sway: a title that is a number", true, sway([](json& v) { v["name"] = 7; }), {untitled, neighbour}},
+      {"sway: an app id that is a list", true, sway([](json& v) { v["app_id"] = json::array({1}); }),
+       {nameless, neighbour}},
+      {"sway: a pid of text", true, sway([](json& v) { v["pid"] = "11"; }), {pidless, neighbour}},
+      {"sway: focus that is a number", true, sway([](json& v) { v["focused"] = 1; }), {plain, neighbour}},
+      {"sway: children that are no list", true, sway([](json& v) { v["nodes"] = json::object(); }),
+       {plain, neighbour}},
+      {"sway: a node that is no object", true, sway([](json& v) { v = 42; }), {neighbour}},
+      {"Hyprland: a place that is no pair", false, hyprland([](json& c) { c["at"] = "0,0"; }),
+       {unplaced(plain), neighbour}},
+      {"Hyprland: a size of one number", false, hyprland([](json& c) { c["size"] = json::array({640}); }),
+       {unplaced(plain), neighbour}},
+      {"Hyprland: a title that is null", false, hyprland([](json& c) { c["title"] = nullptr; }),
+       {untitled, neighbour}},
+      {"Hyprland: a pid of text", false, hyprland([](json& c) { c["pid"] = "11"; }), {pidless, neighbour}},
+      {"Hyprland: mapped that is text", false, hyprland([](json& c) { c["mapped"] = "yes"; }),
+       {plain, neighbour}},
+      {"Hyprland: a client that is no object", false, hyprland([](json& c) { c = "client"; }), {neighbour}},
+  };
+  for (const auto& c : CASES) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder scratch;
+    const std::string path = scratch.path() + "/ipc.sock";
+    std::optional<std::vector<IpcView>> views;
+    if (c.sway) {
+      FakeIpcServer server(path, swayRequestIsWhole, swayAnswering(c.reply, "[]"));
+      views = wayland::SwayIpc(path, 5).views();
+    } else {
+      FakeIpcServer server(path, hyprlandRequestIsWhole, hyprlandAnswering(c.reply, "[]"));
+      views = wayland::HyprlandIpc(path, 5).views();
+    }
+    EXPECT_EQ(views, std::optional(c.views));
+  }
+}
+
 // A monitor at `x`,`y` in the layout whose mode is `width` by `height` pixels.
 json hyprlandMonitor(const char* name, int x, int y, int width, int height, double scale,
                      int transform) {
@@ -488,8 +560,6 @@ TEST(WaylandCompositorIpc, HyprlandMonitorsAreMeasuredInLayoutPoints) {
 TEST(WaylandCompositorIpc, ABadHyprlandReplyIsNoAnswer) {
   const std::string clients =
       json::array({hyprlandClient("kitty", "shell", 1, {0, 0, 10, 10}, 0)}).dump();
-  json placeless = json::array({hyprlandClient("kitty", "shell", 1, {0, 0, 10, 10}, 0)});
-  placeless[0]["at"] = "0,0";
   const struct {
     const char* name;
     FakeIpcServer::Answer answer;
@@ -498,7 +568,6 @@ TEST(WaylandCompositorIpc, ABadHyprlandReplyIsNoAnswer) {
       {"invalid JSON", {clients.substr(0, clients.size() - 1)}},
       {"an error in words", {"unknown request"}},
       {"an object for a list", {R"({"clients":[]})"}},
-      {"a place that is no pair", {placeless.dump()}},
       {"a reply longer than the cap", {clients}, clients.size() - 1},
       {"a Hyprland that never ends its reply", {clients, true}},
   };

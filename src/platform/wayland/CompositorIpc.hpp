@@ -23,6 +23,9 @@ struct IpcView {
   // The compositor's own number for the view; sway numbers its nodes in the order they were
   // made, which tells apart views that look the same. 0 when it gives none.
   std::uint64_t id = 0;
+  // False when the compositor's entry gave no usable rectangle: the view still tells its pid,
+  // but where it lies is unknown.
+  bool placed = true;
   friend bool operator==(const IpcView&, const IpcView&) = default;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/wayland/SwayReplies.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
@@ -10,15 +11,25 @@ namespace {
 
 using nlohmann::json;
 
-Rect rectFrom(const json& r) {
-  return {r.at("x").get<double>(), r.at("y").get<double>(), r.at("width").get<double>(),
-          r.at("height").get<double>()};
+// A rectangle of four finite numbers; none for anything else.
+std::optional<Rect> rectFrom(const json& node, const char* key) {
+  const auto r = node.find(key);
+  if (r == node.end() || !r->is_object()) return std::nullopt;
+  double values[4];
+  const char* const NAMES[] = {"x", "y", "width", "height"};
+  for (int i = 0; i < 4; ++i) {
+    const auto v = r->find(NAMES[i]);
+    if (v == r->end() || !v->is_number() || !std::isfinite(v->get<double>())) return std::nullopt;
+    values[i] = v->get<double>();
+  }
+  return Rect{values[0], values[1], values[2], values[3]};
 }
 
-// A string member, or "" when it is missing or null (sway writes null for what a view lacks).
+// A string member, or "" when it is missing, null (sway writes null for what a view lacks) or
+// not a string at all.
 std::string stringOr(const json& object, const char* key) {
   const auto it = object.find(key);
-  return it == object.end() || it->is_null() ? std::string() : it->get<std::string>();
+  return it == object.end() || !it->is_string() ? std::string() : it->get<std::string>();
 }
 
 bool isView(const json& node) {
@@ -32,6 +43,8 @@ bool isView(const json& node) {
   return false;
 }
 
+// One view's entry. A member that is missing or of another type costs only what it says: the
+// view is kept, without that.
 IpcView viewFrom(const json& node) {
   IpcView view;
   if (const auto pid = node.find("pid"); pid != node.end() && pid->is_number_integer()) {
@@ -49,10 +62,15 @@ IpcView viewFrom(const json& node) {
   view.title = stringOr(node, "name");
   // rect is the container's, borders included (a title bar lies outside it, in deco_rect);
   // window_rect is the content's, relative to rect.
-  const Rect outer = rectFrom(node.at("rect"));
-  const Rect content = rectFrom(node.at("window_rect"));
-  view.rect = {outer.x + content.x, outer.y + content.y, content.width, content.height};
-  view.focused = node.value("focused", false);
+  const std::optional<Rect> outer = rectFrom(node, "rect");
+  const std::optional<Rect> content = rectFrom(node, "window_rect");
+  if (outer && content) {
+    view.rect = {outer->x + content->x, outer->y + content->y, content->width, content->height};
+  } else {
+    view.placed = false;
+  }
+  const auto focused = node.find("focused");
+  view.focused = focused != node.end() && focused->is_boolean() && focused->get<bool>();
   if (const auto id = node.find("id"); id != node.end() && id->is_number_unsigned()) {
     view.id = id->get<std::uint64_t>();
   }
@@ -66,20 +84,24 @@ std::optional<std::vector<IpcView>> swayViewsFromTree(std::string_view text) {
     // sway writes a title as the app set it, and an app may set bytes that are not UTF-8: they
     // are shown as U+FFFD, as on X11, rather than failing the whole tree (and every window in it).
     const json root = json::parse(text::repairUtf8(text));
+    // The reply as a whole must be a tree; below the root, a node that is not one is passed
+    // over with what it holds, and every other window is still listed.
     if (!root.is_object()) return std::nullopt;
+    if (const auto nodes = root.find("nodes"); nodes != root.end() && !nodes->is_array()) {
+      return std::nullopt;
+    }
     std::vector<IpcView> views;
     // A stack rather than recursion: a hostile tree's depth must not be ours.
     std::vector<const json*> pending{&root};
     while (!pending.empty()) {
       const json& node = *pending.back();
       pending.pop_back();
-      if (!node.is_object()) return std::nullopt;
+      if (!node.is_object()) continue;
       if (isView(node)) views.push_back(viewFrom(node));
       // Pushed in reverse so that nodes come out in document order, floating ones last.
       for (const char* key : {"floating_nodes", "nodes"}) {
         const auto children = node.find(key);
-        if (children == node.end()) continue;
-        if (!children->is_array()) return std::nullopt;
+        if (children == node.end() || !children->is_array()) continue;
         for (auto child = children->rbegin(); child != children->rend(); ++child) {
           pending.push_back(&*child);
         }
@@ -93,17 +115,24 @@ std::optional<std::vector<IpcView>> swayViewsFromTree(std::string_view text) {
 
 std::optional<std::vector<IpcOutput>> swayOutputsFromReply(std::string_view text) {
   try {
-    const json reply = json::parse(text);
+    const json reply = json::parse(text::repairUtf8(text));
     if (!reply.is_array()) return std::nullopt;
     std::vector<IpcOutput> outputs;
     for (const json& entry : reply) {
+      // An output without a name or a place is passed over; the others still count.
+      if (!entry.is_object()) continue;
+      const std::optional<Rect> rect = rectFrom(entry, "rect");
+      const std::string name = stringOr(entry, "name");
+      if (!rect || name.empty()) continue;
       IpcOutput output;
-      output.name = entry.at("name").get<std::string>();
-      output.rect = rectFrom(entry.at("rect"));
-      output.active = entry.value("active", true);
+      output.name = name;
+      output.rect = *rect;
+      const auto active = entry.find("active");
+      output.active = active == entry.end() || !active->is_boolean() || active->get<bool>();
       // A disabled output has no scale (or -1): 1 stands in.
-      const double scale = entry.value("scale", 1.0);
-      output.scale = scale > 0 ? scale : 1.0;
+      const auto scale = entry.find("scale");
+      const double value = scale != entry.end() && scale->is_number() ? scale->get<double>() : 1.0;
+      output.scale = value > 0 && std::isfinite(value) ? value : 1.0;
       outputs.push_back(std::move(output));
     }
     return outputs;

@@ -75,9 +75,14 @@ std::optional<AXValue> WaylandAccessibility::windowAttribute(const Toplevel& top
   if (name == "AXMain") return state.activated;
   if (name == "AXRole") return std::string("AXWindow");
   if (name == "AXChildren") return ElementList{};
-  // Only a compositor with an IPC tells where a window is.
-  if (name == "AXPosition" && window->frame) return window->frame->origin();
-  if (name == "AXSize" && window->frame) return window->frame->size();
+  // Only a compositor with an IPC tells where a window is, and only its answer of this call
+  // is believed: the pointer and capture go where the window is now.
+  if (name == "AXPosition" || name == "AXSize") {
+    const std::optional<Rect> frame = desktop_.placeNow(toplevel);
+    if (!frame) return std::nullopt;
+    if (name == "AXPosition") return frame->origin();
+    return frame->size();
+  }
   return std::nullopt;
 }
 

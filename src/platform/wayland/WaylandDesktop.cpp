@@ -76,26 +76,31 @@ bool WaylandDesktop::ensureAlive() {
   return true;
 }
 
+bool WaylandDesktop::readViews() {
+  const double now = steadySeconds();
+  if (auto views = ipc_->views()) {
+    views_ = std::move(*views);
+    viewsRead_ = now;
+    viewsChanges_ = session_->toplevels().changes();
+    viewsThisCall_ = true;
+    return true;
+  }
+  // Silent for the whole bound: the compositor has stopped, as surely as if the Wayland
+  // connection had timed out; the call in progress ends as on a lost desktop.
+  if (steadySeconds() - now >= callTimeout_ * 0.9) session_->connection().abandon();
+  // The last answer stands a while longer for the list's pids; then they are unknown.
+  if (!viewsRead_ || now - *viewsRead_ > VIEWS_KEPT_SECONDS) views_.clear();
+  return false;
+}
+
 std::vector<DesktopWindow> WaylandDesktop::windows() {
   std::vector<DesktopWindow> list;
   if (!session_ || !session_->connection().pump()) return list;
   WaylandToplevels& toplevels = session_->toplevels();
   const auto open = toplevels.open();
-  const double now = steadySeconds();
   if (ipc_ && (!viewsRead_ || viewsChanges_ != toplevels.changes() ||
-               now - *viewsRead_ > VIEWS_FRESH_SECONDS)) {
-    if (auto views = ipc_->views()) {
-      views_ = std::move(*views);
-      viewsRead_ = now;
-      viewsChanges_ = toplevels.changes();
-    } else {
-      // Silent for the whole bound: the compositor has stopped, as surely as if the Wayland
-      // connection had timed out; the call in progress ends as on a lost desktop.
-      if (steadySeconds() - now >= callTimeout_ * 0.9) session_->connection().abandon();
-      // The last answer stands a while longer for the reads in progress; then the places are
-      // unknown.
-      if (!viewsRead_ || now - *viewsRead_ > VIEWS_KEPT_SECONDS) views_.clear();
-    }
+               steadySeconds() - *viewsRead_ > VIEWS_FRESH_SECONDS)) {
+    readViews();
   }
   std::vector<ToplevelState> states;
   for (const auto& t : open) states.push_back(t->state);
@@ -104,7 +109,7 @@ std::vector<DesktopWindow> WaylandDesktop::windows() {
     DesktopWindow w{open[i], std::nullopt, std::nullopt};
     if (match[i]) {
       w.pid = views_[*match[i]].pid;
-      w.frame = views_[*match[i]].rect;
+      if (views_[*match[i]].placed) w.frame = views_[*match[i]].rect;
     } else if (!ipc_) {
       w.pid = guessedPid(open[i]->state.appId);
     }
@@ -134,6 +139,31 @@ std::optional<Pid> WaylandDesktop::guessedPid(const std::string& appId) {
   if (found.size() == 1) pid = found.front();
   guessedPids_[appId] = pid;
   return pid;
+}
+
+std::optional<Rect> WaylandDesktop::placeNow(const Toplevel& toplevel) {
+  placeProblem_.clear();
+  if (!ipc_ || !session_ || !session_->connection().pump()) return std::nullopt;
+  // The pointer and capture act on where the window is, not where it was: an answer from before
+  // this call, or one the windows have changed since, is read again, and a failed read is not
+  // made up for by an older answer.
+  const bool fresh = viewsThisCall_ && viewsRead_ &&
+                     viewsChanges_ == session_->toplevels().changes() &&
+                     steadySeconds() - *viewsRead_ <= VIEWS_FRESH_SECONDS;
+  if (!fresh && !readViews()) {
+    placeProblem_ = "Where the window lies now is unknown: " + ipc_->name() + "'s IPC at " +
+                    ipc_->socketPath() +
+                    " gave no answer this time, and an older one is not used for the pointer or "
+                    "a capture. Call again once it answers.";
+    return std::nullopt;
+  }
+  const std::optional<DesktopWindow> w = window(toplevel);
+  if (w && w->frame) return w->frame;
+  if (w) {
+    placeProblem_ = "Where the window lies now is unknown: " + ipc_->name() +
+                    "'s IPC gives no rectangle for it (it may be opening or closing). Call again.";
+  }
+  return std::nullopt;
 }
 
 std::optional<DesktopWindow> WaylandDesktop::window(const Toplevel& toplevel) {

@@ -62,6 +62,17 @@ class WaylandDesktop {
   // What windows() says of one toplevel; none when it is closed.
   std::optional<DesktopWindow> window(const Toplevel& toplevel);
 
+  // A tool call begins: the IPC's earlier answers no longer place a window.
+  void beginCall() {
+    viewsThisCall_ = false;
+    placeProblem_.clear();
+  }
+  // Where the window lies now, for the pointer and capture: from an IPC answer read in this
+  // call a moment ago at most, else read afresh. None when the IPC gives no place for it; then
+  // placeProblem() says why.
+  std::optional<Rect> placeNow(const Toplevel& toplevel);
+  const std::string& placeProblem() const { return placeProblem_; }
+
  private:
   std::unique_ptr<WaylandSession> session_;
   Environment env_;
@@ -78,6 +89,10 @@ class WaylandDesktop {
   std::optional<Pid> guessedPid(const std::string& appId);
   std::optional<double> viewsRead_;
   std::uint64_t viewsChanges_ = 0;
+  bool viewsThisCall_ = false;  // views_ was read since the call began
+  std::string placeProblem_;
+  // Asks the IPC for its views; false, keeping the last answer, when it gave none.
+  bool readViews();
 };
 
 }  // namespace corvane::wayland

@@ -28,6 +28,7 @@ std::optional<std::string> WaylandPlatform::missingDesktop() const {
   // Asked before every call that needs the desktop: a compositor that has gone is noticed
   // here, and one that answers again is connected to again.
   const std::uint64_t before = desktop_.generation();
+  desktop_.beginCall();
   if (desktop_.ensureAlive()) {
     if (desktop_.generation() != before) events_.reconnected();
     return std::nullopt;
@@ -67,7 +68,11 @@ std::optional<DesktopFacts> WaylandPlatform::desktopFacts() {
 }
 
 std::optional<std::string> WaylandPlatform::windowPlacesUnknown() const {
-  if (desktop_.ipc()) return std::nullopt;
+  if (desktop_.ipc()) {
+    // Asked when a window's place could not be read: why, if the IPC is the reason.
+    if (desktop_.placeProblem().empty()) return std::nullopt;
+    return desktop_.placeProblem();
+  }
   return "This compositor does not tell where its windows are (this server reads window places "
          "from sway's or Hyprland's IPC, and neither runs here), so the pointer tools and "
          "capture_window cannot work; list_windows, select_window and the keyboard tools can.";

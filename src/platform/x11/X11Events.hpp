@@ -4,8 +4,10 @@
 // posting to a pid posts to the server after the engine has focused that pid's window.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "os/Clock.hpp"
 #include "platform/Events.hpp"
@@ -67,6 +69,20 @@ class X11Events final : public Events {
   bool key(const Event& event);
   bool typeText(const std::string& text);
   bool typeCodePoint(char32_t codePoint);
+
+  // A key pressed for the engine, with the shift keys pressed or let go for its level; its
+  // release puts them back.
+  struct Stroke {
+    KeyCode code = 0;
+    std::vector<KeyCode> added;   // shift keys pressed for the level
+    std::vector<KeyCode> lifted;  // held shift keys let go for the level
+  };
+  // Presses the key that types `keysym` in the layout and group in use (a lent code when the
+  // group has none); none when no key can type it.
+  std::optional<Stroke> pressCharacter(KeySym keysym);
+  // Presses the key an application reads as `keysym` (a shortcut's letter, a named key).
+  std::optional<Stroke> pressNamedKey(KeySym keysym);
+  void release(const Stroke& stroke);
   bool mouse(const Event& event, bool toPid);
   bool scroll(const Event& event);
   bool moveTo(Point point);
@@ -79,6 +95,7 @@ class X11Events final : public Events {
   Clock& clock_;
   X11Keymap keymap_;
   std::set<KeyCode> heldKeys_;
+  std::map<std::uint16_t, Stroke> strokes_;  // by the engine's key code, until its key-up
   std::set<unsigned int> heldButtons_;
   std::set<KeyCode> repeatLent_;  // keys whose repeat we switched off
   std::optional<XKeyboardState> repeatBefore_;  // the server's repeat settings, read once

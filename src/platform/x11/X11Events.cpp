@@ -307,7 +307,7 @@ bool X11Events::typeCodePoint(char32_t codePoint) {
 
 std::optional<X11Events::Stroke> X11Events::pressCharacter(KeySym keysym) {
   X11KeyboardLayout& follower = keymap_.layout();
-  const XkbLayout* layout = follower.layout();
+  const auto layout = follower.layout();
   Stroke stroke;
   if (!layout) {
     // A server without XKB: the core keymap's first two levels.
@@ -363,7 +363,7 @@ std::optional<X11Events::Stroke> X11Events::pressCharacter(KeySym keysym) {
 
 std::optional<X11Events::Stroke> X11Events::pressNamedKey(KeySym keysym) {
   X11KeyboardLayout& follower = keymap_.layout();
-  const XkbLayout* layout = follower.layout();
+  const auto layout = follower.layout();
   std::optional<KeyCode> code = layout ? shortcutKeyFor(*layout, keysym, follower.state().group) : std::nullopt;
   if (!code) {
     const auto core = keymap_.strokeFor(keysym);

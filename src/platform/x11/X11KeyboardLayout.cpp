@@ -102,11 +102,13 @@ void X11KeyboardLayout::follow() {
   }
 }
 
-const XkbLayout* X11KeyboardLayout::layout() {
+std::shared_ptr<const XkbLayout> X11KeyboardLayout::layout() {
   follow();
   Display* d = x_.display();
-  if (!layout_ && d && eventType_ >= 0) layout_ = readLayout(d);
-  return layout_ ? &*layout_ : nullptr;
+  if (!layout_ && d && eventType_ >= 0) {
+    if (auto read = readLayout(d)) layout_ = std::make_shared<const XkbLayout>(std::move(*read));
+  }
+  return layout_;
 }
 
 XkbState X11KeyboardLayout::state() {

@@ -67,6 +67,7 @@ bool X11Events::post(const Event& event, bool toPid) {
   X11Connection::CallGuard guard(x_);
   if (!x_.display() || !x_.hasXTest) return false;
   restoreLentKeys(false);
+  ++postsMade_;
   bool ok = false;
   if (event.isKeyboard()) ok = key(event);
   else if (event.isScroll()) ok = scroll(event);
@@ -146,6 +147,7 @@ bool X11Events::roundTrip() {
   lastRoundTrip_ = clock_.uptime();
   if (!x_.alive()) return false;
   // The server has handled every request so far, releases included.
+  postsConfirmed_ = postsMade_;
   unconfirmedKeys_.clear();
   unconfirmedButtons_.clear();
   return true;

@@ -42,6 +42,8 @@ class X11Events final : public Events {
   void watchTarget(Pid pid, const Element& window) override;
   TargetLoss targetLoss() override;
   bool confirmDelivered() override;
+  std::uint64_t postsMade() const override { return postsMade_; }
+  std::uint64_t postsConfirmed() const override { return postsConfirmed_; }
   void releaseEverything() override;
 
   // After the connection was made anew: the keys and buttons held on the old one go up on the
@@ -106,6 +108,8 @@ class X11Events final : public Events {
   TargetLoss loss_ = TargetLoss::none;
   bool followFocus_ = false;  // an EWMH window manager reports the active window
   double lastRoundTrip_ = 0;
+  std::uint64_t postsMade_ = 0;
+  std::uint64_t postsConfirmed_ = 0;  // posts made by the last round trip the server answered
   double lastLend_ = 0;
   WheelCarry wheel_;
   std::optional<Point> lastPosted_;

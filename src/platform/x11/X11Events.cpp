@@ -282,7 +282,7 @@ bool X11Events::key(const Event& event) {
   // layout; with them, for the key applications read as the shortcut's letter.
   const bool shortcut = (event.flags & (EventFlag::control | EventFlag::option | EventFlag::command)) != 0;
   const auto shifted = usShifted(*keysym);
-  const bool character = !shortcut && (shifted || *keysym == XK_space);
+  const bool character = !shortcut && shifted;
   const KeySym wanted = character && shifted && (event.flags & EventFlag::shift) ? *shifted : *keysym;
   const auto stroke = character ? pressCharacter(wanted) : pressNamedKey(wanted);
   if (!stroke) return false;

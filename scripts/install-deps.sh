@@ -11,6 +11,7 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxtst-dev libxrandr-dev xvfb
   libxext-dev libxres-dev libx11-xcb-dev openbox x11-utils xterm
+  x11-xkb-utils xkb-data
   qt6-base-dev
   libwayland-dev wayland-protocols librust-wayland-protocols-dev libxkbcommon-dev
   libxcb1-dev
@@ -23,6 +24,7 @@ APT_PACKAGES=(
 # groff-base: the package test's lint of the desktop entry and the manual page.
 # wayland-protocols and librust-wayland-protocols-dev: the protocol descriptions the Wayland
 # backend's code is generated from; libxkbcommon-dev: its keymaps and the shared keysym names.
+# x11-xkb-utils (setxkbmap) and xkb-data: the X11 tests' other keyboard layouts.
 # sway (with swaymsg), foot, wev and wayland-utils: the Wayland tests' compositor and clients;
 # xwayland: sway's X server, for the X11 apps under sway (xterm and xev come with the X11 set).
 # scrot, maim, imagemagick (import), xdotool and wmctrl: the X11 benchmarks' comparisons only;

@@ -127,6 +127,11 @@ class Events {
   // Makes sure the events posted so far have reached the desktop, waiting at most the call
   // bound; false when it did not answer. The default has nothing in flight.
   virtual bool confirmDelivered() { return true; }
+  // How many posts were made so far, and how many of them the desktop has confirmed handling.
+  // A backend that posts without waiting for the desktop confirms them at its round trips; the
+  // default confirms every post as it is made.
+  virtual std::uint64_t postsMade() const { return 0; }
+  virtual std::uint64_t postsConfirmed() const { return postsMade(); }
   // Lets go of every key and button this process holds down and gives back whatever it borrowed
   // from the desktop (lent key codes). The shutdown's last step; also safe at any other time.
   virtual void releaseEverything() {}

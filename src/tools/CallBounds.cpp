@@ -1,5 +1,6 @@
 #include "tools/CallBounds.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -88,6 +89,21 @@ void confirmSent(Engine& engine, const WindowEntry& entry, std::string_view what
                  std::string_view progress) {
   const TargetLoss loss = engine.context().guard().confirm();
   if (loss != TargetLoss::none) stopWith(engine, entry, loss, what, progress, KEYS_RELEASED);
+}
+
+void confirmSent(Engine& engine, const WindowEntry& entry, std::string_view what,
+                 const std::function<std::string()>& progress) {
+  const TargetLoss loss = engine.context().guard().confirm();
+  if (loss != TargetLoss::none) stopWith(engine, entry, loss, what, progress(), KEYS_RELEASED);
+}
+
+void DeliveredCount::sent() { marks_.push_back(engine_.context().platform().events().postsMade()); }
+
+std::size_t DeliveredCount::count() const {
+  if (engine_.context().guard().loss() != TargetLoss::desktopLost) return marks_.size();
+  const std::uint64_t confirmed = engine_.context().platform().events().postsConfirmed();
+  return static_cast<std::size_t>(
+      std::count_if(marks_.begin(), marks_.end(), [&](std::uint64_t m) { return m <= confirmed; }));
 }
 
 }  // namespace corvane

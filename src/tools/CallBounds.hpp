@@ -5,8 +5,10 @@
 // and says how far it got.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Engine.hpp"
 #include "mcp/Tool.hpp"
@@ -62,5 +64,24 @@ void stopIfCutShort(Engine& engine, const WindowEntry& entry, std::string_view w
 // that went away or stopped answering is never reported as a success.
 void confirmSent(Engine& engine, const WindowEntry& entry, std::string_view what,
                  std::string_view progress);
+// The same with the progress worded only once the desktop has answered (or not), so that its
+// count can be of what the desktop confirmed.
+void confirmSent(Engine& engine, const WindowEntry& entry, std::string_view what,
+                 const std::function<std::string()>& progress);
+
+// Counts the units of a run (characters, key presses) that reached the desktop. Each unit is
+// marked when it has gone out; once the desktop is lost, only the units it confirmed handling
+// count, so an answer never counts what a stopped server never got.
+class DeliveredCount {
+ public:
+  explicit DeliveredCount(Engine& engine) : engine_(engine) {}
+  // After each unit's events were posted.
+  void sent();
+  std::size_t count() const;
+
+ private:
+  Engine& engine_;
+  std::vector<std::uint64_t> marks_;  // the backend's post count after each unit
+};
 
 }  // namespace corvane

@@ -58,15 +58,16 @@ ToolResult typeText(Engine& engine, const Args& args) {
   const WindowRef entry = engine.target();
 
   std::size_t fallbacks = 0;
-  std::size_t typed = 0;
+  DeliveredCount typed(engine);
   for (const std::string& scalar : scalars) {
     stopIfCutShort(engine, *entry, "Typing",
-                   " after " + std::to_string(typed) + " of " + std::to_string(count) +
+                   " after " + std::to_string(typed.count()) + " of " + std::to_string(count) +
                        " characters");
     if (engine.keys().typeChar(entry->pid, scalar, pause.duration)) ++fallbacks;
-    ++typed;
+    typed.sent();
   }
-  confirmSent(engine, *entry, "Typing", " after " + std::to_string(typed) + " characters");
+  confirmSent(engine, *entry, "Typing",
+              [&] { return " after " + std::to_string(typed.count()) + " characters"; });
   engine.log("type_text " + entry->app + " len=" + std::to_string(scalars.size()) +
              " unicode_fallback=" + std::to_string(fallbacks));
   std::string result = "Typed " + std::to_string(scalars.size()) + " characters in " + entry->app;
@@ -105,18 +106,18 @@ ToolResult pressKeys(Engine& engine, const Args& args) {
                            "Lower delay_ms or repeat, or send the keys in several calls.");
   const WindowRef entry = engine.target();
 
-  std::int64_t pressed = 0;
+  DeliveredCount pressed(engine);
   for (std::int64_t round = 0; round < repeat; ++round) {
     for (const ResolvedKey& chord : chords) {
       stopIfCutShort(engine, *entry, "Pressing keys",
-                     " after " + std::to_string(pressed) + " of " + std::to_string(strokes) +
+                     " after " + std::to_string(pressed.count()) + " of " + std::to_string(strokes) +
                          " key presses");
       engine.keys().keyStroke(entry->pid, chord.keycode, chord.modifiers, pause.duration);
-      ++pressed;
+      pressed.sent();
     }
   }
   confirmSent(engine, *entry, "Pressing keys",
-              " after " + std::to_string(pressed) + " key presses");
+              [&] { return " after " + std::to_string(pressed.count()) + " key presses"; });
   engine.log("press_keys " + entry->app + " n=" + std::to_string(items.size()) + " x" +
              std::to_string(repeat));
   std::string result = "Pressed " + join(items, " ") + " in " + entry->app;

@@ -5,14 +5,17 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <sys/types.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "../unit/PngPixels.hpp"
 #include "SimSession.hpp"
 #include "XvfbSession.hpp"
 #include "text/Base64.hpp"
+#include "text/Scalars.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -75,6 +78,72 @@ class X11Session : public SimSession {
 
 // Typing, clicking, scrolling and the rest on X11 are cases of the desktop tables
 // (DesktopEndToEndTable.cpp, DesktopFaultTable.cpp); what is X's own stays here.
+
+// The characters the client's key presses typed, as XKB makes them of each key (the fourth field
+// of its log), in order.
+std::vector<std::string> typedCharacters(const std::string& log) {
+  std::vector<std::string> typed;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string kind, keysym, state, xkbKeysym;
+    if (!(fields >> kind >> keysym >> state >> xkbKeysym) || kind != "key") continue;
+    char utf8[16] = {};
+    xkb_keysym_to_utf8(static_cast<xkb_keysym_t>(std::stoul(xkbKeysym, nullptr, 16)), utf8, sizeof utf8);
+    if (utf8[0]) typed.emplace_back(utf8);
+  }
+  return typed;
+}
+
+// Two servers on one display lend key codes to characters beyond the keymap at the same time:
+// neither takes a code the other holds, so every character arrives as itself.
+TEST_F(X11Session, TwoServersTypingBeyondTheKeymapAtOnceNeverShareACode) {
+  startClient("Scratch Pad", "Notes", "ffffff", "ffffff");
+  Display* d = XOpenDisplay(desktop.display().c_str());
+  ASSERT_NE(d, nullptr);
+  const auto keymap = [d] {
+    int minCode = 0, maxCode = 0, perCode = 0;
+    XDisplayKeycodes(d, &minCode, &maxCode);
+    KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
+    std::vector<KeySym> map(syms, syms + std::size_t(maxCode - minCode + 1) * perCode);
+    XFree(syms);
+    return map;
+  };
+  const std::vector<KeySym> before = keymap();
+
+  // More distinct characters each than one server lends codes at a time.
+  std::string cyrillic, greek;
+  for (int i = 0; i < 9; ++i) {
+    cyrillic += "абвгдежзий";
+    greek += "αβγδεζηθικ";
+  }
+  Subprocess first({binaryPath()}, x11Env(desktop.display()));
+  Subprocess second({binaryPath()}, x11Env(desktop.display()));
+  call(first, "select_window", JSON::object({{"app", "Scratch Pad"}}));
+  call(second, "select_window", JSON::object({{"app", "Scratch Pad"}}));
+  first.write(request(nextId++, "type_text", JSON::object({{"text", cyrillic}})));
+  second.write(request(nextId++, "type_text", JSON::object({{"text", greek}})));
+  for (Subprocess* server : {&first, &second}) {
+    const auto response = readJSON(server->readLine(std::chrono::seconds(30)).value_or(""));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->find("result")->find("content")->asArray().at(0).find("text")->asString(),
+              "Typed 90 characters in Scratch Pad (90 sent as Unicode text events)");
+  }
+  eventually(10, [&] { return typedCharacters(log).size() >= 180; });
+
+  const auto countOf = [](const std::vector<std::string>& characters) {
+    std::map<std::string, int> counts;
+    for (const std::string& c : characters) ++counts[c];
+    return counts;
+  };
+  std::vector<std::string> sent = text::scalarsOf(cyrillic + greek);
+  EXPECT_EQ(countOf(typedCharacters(log)), countOf(sent));
+
+  EXPECT_EQ(first.wait().status, 0);
+  EXPECT_EQ(second.wait().status, 0);
+  EXPECT_TRUE(keymap() == before) << "the keymap was left changed";
+  XCloseDisplay(d);
+}
 
 TEST_F(X11Session, CharactersBeyondTheKeymapAreCountedInTheAnswer) {
   startClient("Scratch Pad", "Notes", "ffffff", "ffffff");

@@ -11,11 +11,13 @@
 // (gradients with noise, which compress poorly) in place of the two colours.
 //
 // Each window is painted LEFT_RGB on its left half and RIGHT_RGB on its right half (hex
-// "rrggbb"). Log lines: "key <keysym hex> <state hex>" on KeyPress, "keyup <keysym hex> <state
-// hex>" on KeyRelease, "button <n> press <x> <y>" and "button <n> release <x> <y>" (window
+// "rrggbb"). Log lines: "key <keysym hex> <state hex> <typed hex> <keycode>" on KeyPress,
+// "keyup ..." the same on KeyRelease (the keysym is the key's first group's, as core X reads it;
+// typed is what XKB makes of the key in the event's group and modifiers), "button <n> press <x> <y>" and "button <n> release <x> <y>" (window
 // points), "motion <x> <y>", and "focus in" / "focus out" as the keyboard focus comes and goes.
 // The ready file appears once every window is mapped.
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -177,7 +179,14 @@ int main(int argc, char** argv) {
         keysym = perCode > 1 && syms[1] != NoSymbol ? syms[1] : upper;
       }
       if (syms) XFree(syms);
-      std::fprintf(log, "%s %lx %x\n", e.type == KeyPress ? "key" : "keyup", keysym, e.xkey.state);
+      KeySym typed = NoSymbol;
+      if (XkbDescPtr xkb = XkbGetMap(d, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd)) {
+        unsigned int consumed = 0;
+        XkbTranslateKeyCode(xkb, static_cast<KeyCode>(e.xkey.keycode), e.xkey.state, &consumed, &typed);
+        XkbFreeKeyboard(xkb, 0, True);
+      }
+      std::fprintf(log, "%s %lx %x %lx %u\n", e.type == KeyPress ? "key" : "keyup", keysym,
+                   e.xkey.state, typed, e.xkey.keycode);
       std::fflush(log);
     } else if ((e.type == ButtonPress || e.type == ButtonRelease) && log) {
       std::fprintf(log, "button %u %s %d %d\n", e.xbutton.button,

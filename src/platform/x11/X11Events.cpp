@@ -3,6 +3,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/x11/X11Accessibility.hpp"
@@ -66,6 +67,7 @@ bool X11Events::post(const Event& event, bool toPid) {
   X11Connection::CallGuard guard(x_);
   if (!x_.display() || !x_.hasXTest) return false;
   restoreLentKeys(false);
+  ++postsMade_;
   bool ok = false;
   if (event.isKeyboard()) ok = key(event);
   else if (event.isScroll()) ok = scroll(event);
@@ -150,6 +152,7 @@ void X11Events::releaseEverything() {
   // one that is up does nothing).
   heldKeys_.insert(unconfirmedKeys_.begin(), unconfirmedKeys_.end());
   heldButtons_.insert(unconfirmedButtons_.begin(), unconfirmedButtons_.end());
+  strokes_.clear();  // what a stroke let go of for its level is released below all the same
   for (const KeyCode code : std::set<KeyCode>(heldKeys_)) fakeKey(code, false);
   for (const unsigned int button : std::set<unsigned int>(heldButtons_)) fakeButton(button, false);
   for (const KeyCode code : std::set<KeyCode>(repeatLent_)) giveBackRepeat(code);
@@ -165,6 +168,7 @@ bool X11Events::roundTrip() {
   lastRoundTrip_ = clock_.uptime();
   if (!x_.alive()) return false;
   // The server has handled every request so far, releases included.
+  postsConfirmed_ = postsMade_;
   unconfirmedKeys_.clear();
   unconfirmedButtons_.clear();
   return true;
@@ -285,11 +289,27 @@ bool X11Events::key(const Event& event) {
   }
   // A character no key makes arrives as text: typed whole on key down, nothing on key up.
   if (!event.text.empty()) return event.type == EventType::keyUp || typeText(event.text);
+  if (event.type == EventType::keyUp) {
+    const auto it = strokes_.find(event.keyCode);
+    if (it != strokes_.end()) {
+      release(it->second);
+      strokes_.erase(it);
+    }
+    return true;
+  }
   const auto keysym = keysymOfMacKey(event.keyCode);
   if (!keysym) return false;
-  const auto stroke = keymap_.strokeFor(*keysym);
+  // The engine speaks of a US keyboard: without Control, Option or Command its key stands for
+  // the character the US key gives (with Shift when the flags say so), typed whatever the
+  // layout; with them, for the key applications read as the shortcut's letter.
+  const bool shortcut = (event.flags & (EventFlag::control | EventFlag::option | EventFlag::command)) != 0;
+  const auto shifted = usShifted(*keysym);
+  const bool character = !shortcut && shifted;
+  const KeySym wanted = character && shifted && (event.flags & EventFlag::shift) ? *shifted : *keysym;
+  const auto stroke = character ? pressCharacter(wanted) : pressNamedKey(wanted);
   if (!stroke) return false;
-  fakeKey(stroke->code, event.type == EventType::keyDown);
+  if (const auto old = strokes_.find(event.keyCode); old != strokes_.end()) release(old->second);
+  strokes_[event.keyCode] = *stroke;
   return true;
 }
 
@@ -303,22 +323,85 @@ bool X11Events::typeText(const std::string& text) {
 }
 
 bool X11Events::typeCodePoint(char32_t codePoint) {
-  const KeySym keysym = keysymOfCodePoint(codePoint);
-  if (const auto stroke = keymap_.strokeFor(keysym)) {
-    const auto shift = stroke->shifted ? keymap_.strokeFor(XK_Shift_L) : std::nullopt;
-    if (shift) fakeKey(shift->code, true);
-    fakeKey(stroke->code, true);
-    fakeKey(stroke->code, false);
-    if (shift) fakeKey(shift->code, false);
-    return true;
-  }
-  // Not on the keyboard: lend a free key code the character for one press.
-  const auto spare = keymap_.bindSpare(keysym);
-  if (!spare) return false;
-  fakeKey(*spare, true);
-  fakeKey(*spare, false);
-  lastLend_ = clock_.uptime();
+  const auto stroke = pressCharacter(keysymOfCodePoint(codePoint));
+  if (!stroke) return false;
+  release(*stroke);
   return true;
+}
+
+std::optional<X11Events::Stroke> X11Events::pressCharacter(KeySym keysym) {
+  X11KeyboardLayout& follower = keymap_.layout();
+  const auto layout = follower.layout();
+  Stroke stroke;
+  if (!layout) {
+    // A server without XKB: the core keymap's first two levels.
+    const auto core = keymap_.strokeFor(keysym);
+    if (!core) return std::nullopt;
+    const auto shift = core->shifted ? keymap_.strokeFor(XK_Shift_L) : std::nullopt;
+    if (shift && !heldKeys_.contains(shift->code)) {
+      fakeKey(shift->code, true);
+      stroke.added.push_back(shift->code);
+    }
+    stroke.code = core->code;
+    fakeKey(stroke.code, true);
+    return stroke;
+  }
+  const auto level = strokeFor(*layout, keysym, follower.state());
+  unsigned wantedMods = level ? level->mods : 0;
+  if (level) {
+    stroke.code = level->code;
+  } else {
+    // Not in the group in use: a free key code lent the character gives it at every level.
+    const auto spare = keymap_.bindSpare(keysym);
+    if (!spare) return std::nullopt;
+    stroke.code = *spare;
+    lastLend_ = clock_.uptime();
+    // The lend changed the keymap; the shift keys are where they were.
+  }
+  // Exactly the shifts the level needs: held ones it does not need go up for the stroke.
+  unsigned heldMods = 0;
+  unsigned shiftable = 0;
+  for (const auto& [mod, code] : layout->levelShifts) shiftable |= mod;
+  for (const KeyCode held : std::set<KeyCode>(heldKeys_)) {
+    const auto key = std::find_if(layout->keys.begin(), layout->keys.end(),
+                                  [&](const XkbKey& k) { return k.code == held; });
+    const unsigned mods = key == layout->keys.end() ? 0 : key->modmap & shiftable;
+    if (mods == 0) continue;
+    if ((mods & ~wantedMods) != 0) {
+      fakeKey(held, false);
+      stroke.lifted.push_back(held);
+    } else {
+      heldMods |= mods;
+    }
+  }
+  for (const auto& [mod, code] : layout->levelShifts) {
+    if ((wantedMods & mod) && !(heldMods & mod)) {
+      fakeKey(code, true);
+      stroke.added.push_back(code);
+      heldMods |= mod;
+    }
+  }
+  fakeKey(stroke.code, true);
+  return stroke;
+}
+
+std::optional<X11Events::Stroke> X11Events::pressNamedKey(KeySym keysym) {
+  X11KeyboardLayout& follower = keymap_.layout();
+  const auto layout = follower.layout();
+  std::optional<KeyCode> code = layout ? shortcutKeyFor(*layout, keysym, follower.state().group) : std::nullopt;
+  if (!code) {
+    const auto core = keymap_.strokeFor(keysym);
+    if (!core) return std::nullopt;
+    code = core->code;
+  }
+  fakeKey(*code, true);
+  return Stroke{*code, {}, {}};
+}
+
+void X11Events::release(const Stroke& stroke) {
+  fakeKey(stroke.code, false);
+  for (auto it = stroke.added.rbegin(); it != stroke.added.rend(); ++it) fakeKey(*it, false);
+  for (const KeyCode code : stroke.lifted) fakeKey(code, true);
 }
 
 bool X11Events::moveTo(Point point) {

@@ -4,8 +4,10 @@
 // posting to a pid posts to the server after the engine has focused that pid's window.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "os/Clock.hpp"
 #include "platform/Events.hpp"
@@ -45,6 +47,8 @@ class X11Events final : public Events {
   void watchTarget(Pid pid, const Element& window) override;
   TargetLoss targetLoss() override;
   bool confirmDelivered() override;
+  std::uint64_t postsMade() const override { return postsMade_; }
+  std::uint64_t postsConfirmed() const override { return postsConfirmed_; }
   void releaseEverything() override;
 
   // After the connection was made anew: the keys and buttons held on the old one go up on the
@@ -72,6 +76,20 @@ class X11Events final : public Events {
   bool key(const Event& event);
   bool typeText(const std::string& text);
   bool typeCodePoint(char32_t codePoint);
+
+  // A key pressed for the engine, with the shift keys pressed or let go for its level; its
+  // release puts them back.
+  struct Stroke {
+    KeyCode code = 0;
+    std::vector<KeyCode> added;   // shift keys pressed for the level
+    std::vector<KeyCode> lifted;  // held shift keys let go for the level
+  };
+  // Presses the key that types `keysym` in the layout and group in use (a lent code when the
+  // group has none); none when no key can type it.
+  std::optional<Stroke> pressCharacter(KeySym keysym);
+  // Presses the key an application reads as `keysym` (a shortcut's letter, a named key).
+  std::optional<Stroke> pressNamedKey(KeySym keysym);
+  void release(const Stroke& stroke);
   bool mouse(const Event& event, bool toPid);
   bool scroll(const Event& event);
   bool moveTo(Point point);
@@ -87,6 +105,7 @@ class X11Events final : public Events {
   X11Keymap keymap_;
   X11HeldRecord record_;
   std::set<KeyCode> heldKeys_;
+  std::map<std::uint16_t, Stroke> strokes_;  // by the engine's key code, until its key-up
   std::set<unsigned int> heldButtons_;
   std::set<KeyCode> repeatLent_;  // keys whose repeat we switched off
   std::optional<XKeyboardState> repeatBefore_;  // the server's repeat settings, read once
@@ -97,6 +116,8 @@ class X11Events final : public Events {
   TargetLoss loss_ = TargetLoss::none;
   bool followFocus_ = false;  // an EWMH window manager reports the active window
   double lastRoundTrip_ = 0;
+  std::uint64_t postsMade_ = 0;
+  std::uint64_t postsConfirmed_ = 0;  // posts made by the last round trip the server answered
   double lastLend_ = 0;
   WheelCarry wheel_;
   std::optional<Point> lastPosted_;

@@ -60,6 +60,7 @@ bool X11Keymap::loadMap() {
   XEvent event;
   bool changed = false;
   while (XCheckTypedEvent(d, MappingNotify, &event)) changed = true;
+  if (layout_.takeMapChange()) changed = true;
   if (!map_.empty() && !changed) return true;
   int minCode = 0, maxCode = 0;
   XDisplayKeycodes(d, &minCode, &maxCode);
@@ -93,7 +94,7 @@ std::optional<KeyStroke> X11Keymap::strokeFor(KeySym keysym) {
   return std::nullopt;
 }
 
-X11Keymap::X11Keymap(X11Connection& x) : x_(x) { giveBackAbandoned(); }
+X11Keymap::X11Keymap(X11Connection& x) : x_(x), layout_(x) { giveBackAbandoned(); }
 
 std::vector<KeyCode> X11Keymap::findSpares() {
   std::vector<KeyCode> spares;
@@ -132,28 +133,47 @@ std::optional<KeyCode> X11Keymap::bindSpare(KeySym keysym) {
   }
   // An empty finding is not kept: another lender may give codes back later.
   if (!spares_ || spares_->empty()) spares_ = findSpares();
+  // Another server on this display may be taking a code right now: with the X server grabbed,
+  // the look at the code, the record and the mapping are one step for every client.
+  XGrabServer(d);
+  std::optional<KeyCode> taken;
   while (!spares_->empty()) {
     const KeyCode code = (*spares_)[next_++ % spares_->size()];
     const bool ours = std::any_of(lent_.begin(), lent_.end(), [&](const auto& l) { return l.first == code; });
-    if (!ours && !isFree(code)) {
+    if (!ours && !freeOnServer(code)) {
       // Someone else (another lender, a keymap tool) has taken it since.
       std::erase(*spares_, code);
       continue;
     }
+    taken = code;
+    break;
+  }
+  if (taken) {
     // On the record before the keymap changes, so that no moment leaves a lent code unrecorded.
     const auto self = static_cast<unsigned long>(getpid());
     std::vector<Lend> lends = readRecord(x_);
-    std::erase_if(lends, [&](const Lend& l) { return l.pid == self && l.code == code; });
-    lends.push_back({self, code, keysym});
+    std::erase_if(lends, [&](const Lend& l) { return l.pid == self && l.code == *taken; });
+    lends.push_back({self, *taken, keysym});
     writeRecord(x_, lends);
-    std::erase_if(lent_, [&](const auto& l) { return l.first == code; });
-    setMapping(code, keysym);
-    lent_.emplace_back(code, keysym);
-    XSync(d, False);
+    std::erase_if(lent_, [&](const auto& l) { return l.first == *taken; });
+    setMapping(*taken, keysym);
+    lent_.emplace_back(*taken, keysym);
     map_.clear();
-    return code;
   }
-  return std::nullopt;
+  if (Display* still = x_.display()) {
+    XUngrabServer(still);
+    XSync(still, False);
+  }
+  return taken;
+}
+
+bool X11Keymap::freeOnServer(KeyCode code) {
+  Display* d = x_.display();
+  if (!d) return false;
+  int perCode = 0;
+  std::unique_ptr<KeySym, int (*)(void*)> syms(XGetKeyboardMapping(d, code, 1, &perCode), XFree);
+  if (!syms || perCode <= 0) return false;
+  return std::all_of(syms.get(), syms.get() + perCode, [](KeySym s) { return s == NoSymbol; });
 }
 
 void X11Keymap::giveBackLentKeys() {
@@ -212,6 +232,7 @@ void X11Keymap::giveBackAbandoned() {
 }
 
 void X11Keymap::forget() {
+  layout_.forget();
   spares_.reset();
   lent_.clear();
   next_ = 0;

@@ -11,6 +11,7 @@
 
 #include "platform/keysyms/MacKeysyms.hpp"
 #include "platform/x11/X11Connection.hpp"
+#include "platform/x11/X11KeyboardLayout.hpp"
 
 namespace corvane::x11 {
 
@@ -35,13 +36,16 @@ class X11Keymap {
   // The key that gives `keysym` on its first or shifted level, as the keymap stands now.
   std::optional<KeyStroke> strokeFor(KeySym keysym);
   // Lends a key code nothing uses to `keysym` until giveBackLentKeys(); none when the keymap has
-  // no free code. Several codes are lent in turn: a client looks the keymap up only when it
+  // no free code. Taking a code is one step for every server on the display (the X server is
+  // grabbed meanwhile), so two never lend the same code. Several codes are lent in turn: a client looks the keymap up only when it
   // handles the key press, which may be after later characters were typed, so a code is given
   // back only when its turn comes again or giveBackLentKeys() is called.
   std::optional<KeyCode> bindSpare(KeySym keysym);
   // Gives every lent key code back its empty mapping and takes it off the record.
   void giveBackLentKeys();
   bool lending() const { return !lent_.empty(); }
+  // The layout and group in use, followed as the server changes them.
+  X11KeyboardLayout& layout() { return layout_; }
   // After a new connection: the old server's keymap and loans mean nothing any more.
   void forget();
 
@@ -56,10 +60,13 @@ class X11Keymap {
   // The server's keymap, fetched again only after a change (ours, or a MappingNotify).
   bool loadMap();
   void setMapping(KeyCode code, KeySym keysym);
+  // Whether `code` has no symbols on the server now (not as last read).
+  bool freeOnServer(KeyCode code);
   // Takes our pairs off the record, leaving other lenders' pairs.
   void dropOwnRecord();
 
   X11Connection& x_;
+  X11KeyboardLayout layout_;
   std::optional<std::vector<KeyCode>> spares_;
   std::vector<std::pair<KeyCode, KeySym>> lent_;
   std::size_t next_ = 0;

@@ -419,7 +419,7 @@ TEST_F(PointerTools, MultipleClicksCountUpTheirClickState) {
 
   from = mark();
   EXPECT_EQ(ok("click_mouse", JSON::object({{"action", "down"}, {"count", 3}, {"gap_ms", 5000}})),
-            "Sent left mouse down x3 in Text Editor");
+            "Sent left mouse down x3 in Text Editor (gap_ms 5000 shortened to 2000)");
   clicks.clear();
   times.clear();
   for (const MousePost& p : sent(&times)) clicks.emplace_back(p.type, p.click.value_or(0));
@@ -507,7 +507,7 @@ TEST_F(PointerTools, ADragCountsZeroSegmentsAndPausesBetweenSegments) {
   EXPECT_NEAR(times[1] - times[0], 0.1, 1e-9) << "the pause after the zero segment";
   EXPECT_NEAR(times[2] - times[1], 0.1, 1e-9);
   EXPECT_EQ(times[3], times[2]) << "no pause after the last segment";
-  EXPECT_EQ(engine->pointer().lastMouse(), EDITOR_CENTRE);
+  EXPECT_EQ(engine->pointer().lastMouse(), (Point{948, 724})) << "released at the path's end";
 }
 
 TEST_F(PointerTools, ADragReleasesTheButtonWhenTheWindowGoesMidway) {

@@ -427,6 +427,21 @@ TEST_F(PointerTools, MultipleClicksCountUpTheirClickState) {
   EXPECT_NEAR(times[2] - times[0], 4.0, 1e-9) << "gaps stop at 2000 ms";
 }
 
+TEST_F(PointerTools, AWindowLostBetweenTheClicksOfACountEndsTheCallThere) {
+  startWith("w1");
+  const double commandStarts = engine->platform().clock().uptime();
+  // Halfway through the gap after the first click (held 60 ms).
+  scenario.timeline.push_back({.at = commandStarts + 0.06 + 0.25,
+                               .change = {EDITOR, "editor", sim::change::Close{}}});
+  startWith("w1");
+  const std::string message = fails("click_mouse", JSON::object({{"count", 3}, {"gap_ms", 500}}));
+  EXPECT_EQ(message, "Sending left mouse click in Text Editor stopped after 1 of 3 click(s): Text "
+                     "Editor closed; nothing more was sent.");
+  std::vector<int> types;
+  for (const MousePost& p : sent()) types.push_back(p.type);
+  EXPECT_EQ(types, (std::vector<int>{1, 2})) << "no press of the second click";
+}
+
 TEST_F(PointerTools, OnTheMirrorButtonsGoToTheSystemAtItsCentre) {
   startWith("w2");
   EXPECT_EQ(ok("click_mouse", JSON::object({{"via", "auto"}})), "Sent left mouse click in Corvane");

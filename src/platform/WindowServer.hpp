@@ -52,7 +52,8 @@ class WindowServer {
   // The screens, the primary one first.
   virtual std::vector<Screen> screens() = 0;
   // The shown windows whose area holds the point, front to back: the first is the one the point
-  // shows. Empty over no window. No value where this desktop cannot tell.
+  // shows, and a backend that can tell only that one gives it alone. Empty over no window. No
+  // value where this desktop cannot tell.
   virtual std::optional<std::vector<WindowAtPoint>> windowsAt(Point) { return std::nullopt; }
 };
 

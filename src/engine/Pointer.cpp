@@ -74,7 +74,7 @@ bool Pointer::postMove(const WindowEntry& entry, Point point) {
   Event event = Event::mouse(EventType::mouseMoved, point, MOVE_BUTTON);
   setDeltasFromLast(event);
   if (!context_.post(entry.pid, event)) return false;
-  lastMouse_ = point;
+  remember(entry, point);
   return true;
 }
 
@@ -90,7 +90,42 @@ void Pointer::postButton(const WindowEntry& entry, EventType type, const MouseBu
   Event event = Event::mouse(type, point, spec.button);
   setDeltasFromLast(event);
   event.clickState = click;
-  if (context_.post(entry.pid, event)) lastMouse_ = point;
+  if (context_.post(entry.pid, event)) remember(entry, point);
+}
+
+void Pointer::remember(const WindowEntry& entry, Point point) {
+  lastMouse_ = point;
+  lastWindow_ = entry.element;
+}
+
+std::optional<Point> Pointer::lastPutIn(const WindowEntry& entry) const {
+  if (!lastMouse_ || !lastWindow_ || !(lastWindow_ == entry.element)) return std::nullopt;
+  return lastMouse_;
+}
+
+AbsolutePath Pointer::postAbsolutePath(const WindowEntry& entry, Point from, double dx,
+                                       double dy, double step, Seconds gap, const Rect& screens) {
+  const std::int64_t n = relativeSteps(dx, dy, step);
+  AbsolutePath path{from, n, 0, false};
+  const auto inside = [&](double value, double low, double extent) {
+    if (!(extent > 0)) return value;
+    const double pinned = std::clamp(value, low, low + extent - 1);
+    if (pinned != value) path.stoppedAtEdge = true;
+    return pinned;
+  };
+  for (std::int64_t k = 1; k <= n; ++k) {
+    if (context_.inputStopped()) break;
+    const double kn = static_cast<double>(k) / static_cast<double>(n);
+    const Point target{inside(from.x + roundHalfEven(dx * kn), screens.x, screens.width),
+                       inside(from.y + roundHalfEven(dy * kn), screens.y, screens.height)};
+    if (target != path.end) {
+      postMove(entry, target);
+      path.end = target;
+    }
+    path.done = k;
+    if (k < n) context_.pause(gap);
+  }
+  return path;
 }
 
 RelativeMove Pointer::postRelativeMove(const WindowEntry& entry, double dx, double dy,
@@ -151,10 +186,13 @@ std::int64_t Pointer::postScroll(const WindowEntry& entry, std::int64_t dx, std:
   return events;
 }
 
+bool Pointer::choosesGlobal(const WindowEntry& entry, std::string_view via) const {
+  return via == "global" || (via == "auto" && mouseMode_.chordApplies(entry));
+}
+
 Delivery Pointer::useGlobal(const WindowEntry& entry, std::string_view via,
                             std::string_view what) const {
-  const bool global = via == "global" || (via == "auto" && mouseMode_.chordApplies(entry));
-  if (!global) return Delivery::process;
+  if (!choosesGlobal(entry, via)) return Delivery::process;
   focus_.prepareGlobal(entry, what);
   return Delivery::global;
 }

@@ -56,6 +56,15 @@ struct RelativeMove {
   std::int64_t done = 0;   // taken before the run ended; fewer than planned when it was stopped
 };
 
+// What a drag along absolute points sent: where it ended, its steps, and whether a point was
+// pulled back inside the screens.
+struct AbsolutePath {
+  Point end;
+  std::int64_t steps = 0;  // planned
+  std::int64_t done = 0;   // taken before the run ended
+  bool stoppedAtEdge = false;
+};
+
 // How many steps a relative move of dx, dy takes in steps of at most `step` units: the longer
 // axis over the step, truncated toward zero after adding a half; at least one (also for a NaN).
 std::int64_t relativeSteps(double dx, double dy, double step);
@@ -92,22 +101,36 @@ class Pointer {
   // the number of events sent.
   std::int64_t postScroll(const WindowEntry& entry, std::int64_t dx, std::int64_t dy, std::int64_t events,
                   Seconds gap, Point point, Delivery delivery) const;
+  // dx, dy points from `from`, in steps of at most `step` points (at least 1, finite), `gap`
+  // seconds apart, as absolute moves to the window's process; every point is pulled inside
+  // `screens` (their bounding box), where the real pointer stops. Stops before its next step as
+  // postRelativeMove does.
+  AbsolutePath postAbsolutePath(const WindowEntry& entry, Point from, double dx, double dy,
+                                double step, Seconds gap, const Rect& screens);
   // Global for `via` "global", and for "auto" on a mirror window; global mode first makes sure
   // the window's app is in front (ToolError naming `what` when it is not) and parks the cursor.
   Delivery useGlobal(const WindowEntry& entry, std::string_view via, std::string_view what) const;
+  // Whether useGlobal would choose global mode; changes nothing.
+  bool choosesGlobal(const WindowEntry& entry, std::string_view via) const;
 
   // The last absolute position posted to a process; never cleared.
   const std::optional<Point>& lastMouse() const { return lastMouse_; }
+  // Where the pointer was last put in this window by an absolute event, when that was the last
+  // window one went to.
+  std::optional<Point> lastPutIn(const WindowEntry& entry) const;
 
  private:
   // Sets the delta fields from lastMouse to the event's location, when lastMouse is known.
   void setDeltasFromLast(Event& event) const;
+
+  void remember(const WindowEntry& entry, Point point);
 
   const EngineContext& context_;
   const WindowTable& windows_;
   const Focuser& focus_;
   const MouseMode& mouseMode_;
   std::optional<Point> lastMouse_;
+  Element lastWindow_;  // the window lastMouse_ was posted to
 };
 
 }  // namespace corvane

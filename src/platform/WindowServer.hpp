@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "os/Pid.hpp"
+#include "platform/Accessibility.hpp"
 #include "platform/Geometry.hpp"
 
 namespace corvane {
@@ -34,6 +35,13 @@ struct Screen {
   double scale = 1.0;  // backing scale: pixels per point
 };
 
+// A window that a global point lies on.
+struct WindowAtPoint {
+  Element window;     // compares equal to the element the window is listed with; may be empty
+  std::optional<Pid> pid{};
+  std::string title;  // as the desktop gives it; empty when it gives none
+};
+
 class WindowServer {
  public:
   virtual ~WindowServer() = default;
@@ -43,6 +51,10 @@ class WindowServer {
   virtual std::optional<RunningApp> runningApp(Pid pid) = 0;
   // The screens, the primary one first.
   virtual std::vector<Screen> screens() = 0;
+  // The shown windows whose area holds the point, front to back: the first is the one the point
+  // shows, and a backend that can tell only that one gives it alone. Empty over no window. No
+  // value where this desktop cannot tell.
+  virtual std::optional<std::vector<WindowAtPoint>> windowsAt(Point) { return std::nullopt; }
 };
 
 }  // namespace corvane

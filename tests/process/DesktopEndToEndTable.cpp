@@ -100,6 +100,68 @@ TEST_P(DesktopEndToEnd, MovesAreAbsoluteAndNudgesRelative) {
   EXPECT_EQ(pointerAt({10, 10}), (std::pair{10, 10}));
 }
 
+// A window kept above part of the selected one: the points it covers are refused with nothing
+// sent, the rest of the window takes what is sent, and a global point over the cover is refused.
+TEST_P(DesktopEndToEnd, APointUnderAnotherWindowIsRefusedAndAVisibleOneDelivered) {
+  const LoggingWindow below = startWindow("Below", 0xffffff, {100, 120, 500, 360});
+  const LoggingWindow above = startWindow("Above", 0x336699, {400, 180, 300, 200});
+  const std::optional<Rect> frame = desktop->keepAbove(below, above);
+  if (!frame) GTEST_SKIP() << desktop->name() << " cannot keep a window above another";
+  Subprocess server({binaryPath()}, serverEnv());
+  select(server, below);
+  // In `below`'s points: one under `above`, one clear of it.
+  const int coveredX = above.frame.x + 60 - frame->x, coveredY = above.frame.y + 60 - frame->y;
+  const std::string covered = "The point (" + std::to_string(coveredX) + ", " + std::to_string(coveredY) +
+                              ") of " + below.app + " is covered by " + above.app + " (" + above.title +
+                              "); nothing was sent.";
+  const std::string global = "The point (" + std::to_string(above.frame.x + 60) + ", " +
+                             std::to_string(above.frame.y + 60) + ") of " + below.app + " is covered by " +
+                             above.app + " (" + above.title + "); nothing was sent.";
+  struct Aim {
+    const char* tool;
+    JSON arguments;
+    std::string refusal;  // empty: delivered
+  };
+  const Aim aims[] = {
+      {"click_mouse", JSON::object({{"x", coveredX}, {"y", coveredY}}), covered},
+      {"scroll_mouse", JSON::object({{"dy", 10}, {"x", coveredX}, {"y", coveredY}}), covered},
+      {"click_mouse",
+       JSON::object({{"x", above.frame.x + 60}, {"y", above.frame.y + 60}, {"window_relative", false}}),
+       global},
+      {"click_mouse", JSON::object({{"x", 30}, {"y", 40}}), ""},
+  };
+  for (const Aim& aim : aims) {
+    const std::string text = call(server, aim.tool, aim.arguments, !aim.refusal.empty());
+    if (!aim.refusal.empty()) EXPECT_EQ(text, aim.refusal) << aim.tool;
+  }
+  const Received r = once(below, [](const Received& r) { return r.buttonsReleased() >= 1; });
+  ASSERT_EQ(r.buttons.size(), 2u) << desktop->name() << ": only the visible point's click";
+  EXPECT_EQ(std::pair(r.buttons[0].x, r.buttons[0].y), std::pair(30, 40));
+  EXPECT_EQ(r.wheelUp, 0);
+  const Received onTop = desktop->received(above);
+  EXPECT_TRUE(onTop.buttons.empty()) << desktop->name() << ": the covering window was clicked";
+  EXPECT_EQ(onTop.wheelUp, 0);
+}
+
+// On an ordinary window a drag is pressed where the pointer was put, follows the path and is
+// released at its end.
+TEST_P(DesktopEndToEnd, ADragPressesWhereThePointerWasPutAndReleasesAtThePathsEnd) {
+  const LoggingWindow window = startWindow("Canvas", 0xffffff, {100, 120, 400, 300});
+  Subprocess server({binaryPath()}, serverEnv());
+  select(server, window);
+  call(server, "move_mouse", JSON::object({{"x", 40}, {"y", 50}}));
+  EXPECT_EQ(call(server, "drag_mouse",
+                 JSON::object({{"path", JSON::array({JSON::array({100, 0}), JSON::array({0, 60})})},
+                               {"gap_ms", 5}, {"press_ms", 50}, {"dwell_ms", 50}})),
+            "Dragged left through 2 segment(s), total (100, 60) over 21 step(s) in " + window.app);
+  const Received r = once(window, [](const Received& r) { return r.buttonsReleased() >= 1; });
+  ASSERT_EQ(r.buttons.size(), 2u);
+  EXPECT_TRUE(r.buttons[0].pressed);
+  EXPECT_EQ(std::pair(r.buttons[0].x, r.buttons[0].y), std::pair(40, 50));
+  EXPECT_FALSE(r.buttons[1].pressed);
+  EXPECT_EQ(std::pair(r.buttons[1].x, r.buttons[1].y), std::pair(140, 110));
+}
+
 TEST_P(DesktopEndToEnd, SelectingAWindowGivesItTheFocus) {
   const LoggingWindow first = startWindow("First", 0xffffff, {100, 120, 300, 200});
   const LoggingWindow second = startWindow("Second", 0x336699, {500, 120, 300, 200});

@@ -88,4 +88,8 @@ const std::vector<DesktopKind>& desktopsUnderTest() {
   return kinds;
 }
 
+std::optional<Rect> DesktopUnderTest::keepAbove(const LoggingWindow&, const LoggingWindow&) {
+  return std::nullopt;
+}
+
 }  // namespace corvane::testing

@@ -134,6 +134,11 @@ class DesktopUnderTest {
   // Whether a release can reach another window than the press did (the focus moved between).
   virtual bool releasesFollowTheFocus() const { return false; }
 
+  // Keeps `above` over `below` whatever takes the focus (always on top, or floating over a tiled
+  // window), `above` staying at its frame: where `below`'s content lies afterwards, or none when
+  // the desktop cannot.
+  virtual std::optional<Rect> keepAbove(const LoggingWindow& below, const LoggingWindow& above);
+
   // Screens at another scale: false where the desktop has only scale 1.
   virtual bool setScale(int scale);
 };

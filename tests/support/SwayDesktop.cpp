@@ -142,6 +142,23 @@ std::optional<LoggingWindow> SwayDesktop::startPaintedWindow(const std::string& 
   return window;
 }
 
+std::optional<Rect> SwayDesktop::keepAbove(const LoggingWindow& below, const LoggingWindow& above) {
+  if (!rectOf(above.pid)) return std::nullopt;
+  sway_.swaymsg({"[pid=" + std::to_string(below.pid) + "] floating disable"});
+  std::optional<Rect> content;
+  eventually(5, [&] {
+    const auto node = nodeOf(below.pid);
+    if (!node || node->find("type")->asString() != "con") return false;
+    const JSON* rect = node->find("rect");
+    const JSON* inner = node->find("window_rect");
+    const auto at = [](const JSON* r, const char* name) { return static_cast<int>(r->find(name)->asNumber()); };
+    content = Rect{at(rect, "x") + at(inner, "x"), at(rect, "y") + at(inner, "y"), at(inner, "width"),
+                   at(inner, "height")};
+    return content->width > above.frame.width;
+  });
+  return content;
+}
+
 bool SwayDesktop::hasFocus(const LoggingWindow& window) {
   const auto node = nodeOf(window.pid);
   const JSON* focused = node ? node->find("focused") : nullptr;

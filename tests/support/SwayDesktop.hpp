@@ -46,6 +46,8 @@ class SwayDesktop : public DesktopUnderTest {
   size_t keysInFlightOnFocusChange() const override { return 1; }
   bool releasesFollowTheFocus() const override { return true; }
   bool setScale(int scale) override;
+  // `below` is tiled, so that `above` floats over it whatever takes the focus.
+  std::optional<Rect> keepAbove(const LoggingWindow& below, const LoggingWindow& above) override;
 
   SwaySession& session() { return sway_; }
 

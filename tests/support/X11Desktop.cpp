@@ -103,6 +103,14 @@ void X11Desktop::focus(const LoggingWindow& window) {
   if (const auto w = probe_->windowTitled(window.title)) probe_->activate(*w);
 }
 
+std::optional<Rect> X11Desktop::keepAbove(const LoggingWindow& below, const LoggingWindow& above) {
+  const auto w = probe_ ? probe_->windowTitled(above.title) : std::nullopt;
+  if (!w) return std::nullopt;
+  probe_->keepAbove(*w);
+  if (!eventually(5, [&] { return probe_->keptAbove(*w); })) return std::nullopt;
+  return below.frame;
+}
+
 void X11Desktop::restartWindowManager() { session_.spawn({"openbox", "--restart"}); }
 
 void X11Desktop::kill() {

@@ -34,6 +34,7 @@ class X11Desktop : public DesktopUnderTest {
   void hide(const LoggingWindow& window) override;
   void focus(const LoggingWindow& window) override;
   void restartWindowManager() override;
+  std::optional<Rect> keepAbove(const LoggingWindow& below, const LoggingWindow& above) override;
   void stop() override { session_.freezeServer(); }
   void resume() override { session_.thawServer(); }
   void kill() override;

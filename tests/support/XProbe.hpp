@@ -30,6 +30,10 @@ class XProbe {
   void unmap(Window window);
   // Asks the window manager to activate `window`, as a pager or a task bar does.
   void activate(Window window);
+  // Asks the window manager to keep `window` above the others (wmctrl -b add,above).
+  void keepAbove(Window window);
+  // Whether the window manager says `window` is kept above.
+  bool keptAbove(Window window);
 
  private:
   std::optional<Window> search(Window under, const std::string& title, int depth);

@@ -419,12 +419,27 @@ TEST_F(PointerTools, MultipleClicksCountUpTheirClickState) {
 
   from = mark();
   EXPECT_EQ(ok("click_mouse", JSON::object({{"action", "down"}, {"count", 3}, {"gap_ms", 5000}})),
-            "Sent left mouse down x3 in Text Editor");
+            "Sent left mouse down x3 in Text Editor (gap_ms 5000 shortened to 2000)");
   clicks.clear();
   times.clear();
   for (const MousePost& p : sent(&times)) clicks.emplace_back(p.type, p.click.value_or(0));
   EXPECT_EQ(clicks, (std::vector<std::pair<int, std::int64_t>>{{1, 1}, {1, 2}, {1, 3}}));
   EXPECT_NEAR(times[2] - times[0], 4.0, 1e-9) << "gaps stop at 2000 ms";
+}
+
+TEST_F(PointerTools, AWindowLostBetweenTheClicksOfACountEndsTheCallThere) {
+  startWith("w1");
+  const double commandStarts = engine->platform().clock().uptime();
+  // Halfway through the gap after the first click (held 60 ms).
+  scenario.timeline.push_back({.at = commandStarts + 0.06 + 0.25,
+                               .change = {EDITOR, "editor", sim::change::Close{}}});
+  startWith("w1");
+  const std::string message = fails("click_mouse", JSON::object({{"count", 3}, {"gap_ms", 500}}));
+  EXPECT_EQ(message, "Sending left mouse click in Text Editor stopped after 1 of 3 click(s): Text "
+                     "Editor closed; nothing more was sent.");
+  std::vector<int> types;
+  for (const MousePost& p : sent()) types.push_back(p.type);
+  EXPECT_EQ(types, (std::vector<int>{1, 2})) << "no press of the second click";
 }
 
 TEST_F(PointerTools, OnTheMirrorButtonsGoToTheSystemAtItsCentre) {
@@ -507,7 +522,7 @@ TEST_F(PointerTools, ADragCountsZeroSegmentsAndPausesBetweenSegments) {
   EXPECT_NEAR(times[1] - times[0], 0.1, 1e-9) << "the pause after the zero segment";
   EXPECT_NEAR(times[2] - times[1], 0.1, 1e-9);
   EXPECT_EQ(times[3], times[2]) << "no pause after the last segment";
-  EXPECT_EQ(engine->pointer().lastMouse(), EDITOR_CENTRE);
+  EXPECT_EQ(engine->pointer().lastMouse(), (Point{948, 724})) << "released at the path's end";
 }
 
 TEST_F(PointerTools, ADragReleasesTheButtonWhenTheWindowGoesMidway) {

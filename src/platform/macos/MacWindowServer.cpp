@@ -2,7 +2,10 @@
 
 #include <ApplicationServices/ApplicationServices.h>
 
+#include <cmath>
+
 #include "platform/macos/CFConvert.hpp"
+#include "platform/macos/MacAccessibility.hpp"
 #include "platform/macos/CFRef.hpp"
 #include "platform/macos/ObjC.hpp"
 #include "platform/macos/portable/MacScreenMath.hpp"
@@ -22,7 +25,62 @@ ActivationPolicy activationPolicy(NSInteger value) {
 // An NSString result, read as the CFString it also is.
 std::optional<std::string> text(id string) { return utf8(objc::bridged(string)); }
 
+// A window drawn fully transparent (an overlay some apps keep on screen) hides nothing.
+bool transparent(CFDictionaryRef window) {
+  const auto alpha = static_cast<CFNumberRef>(CFDictionaryGetValue(window, kCGWindowAlpha));
+  double value = 1;
+  return alpha && CFGetTypeID(alpha) == CFNumberGetTypeID() &&
+         CFNumberGetValue(alpha, kCFNumberDoubleType, &value) && value <= 0;
+}
+
+// The app's Accessibility window with this frame, and its title.
+void pairWithElement(Pid pid, const Rect& bounds, WindowAtPoint& found) {
+  MacAccessibility ax;
+  const Element app = ax.applicationElement(pid);
+  ax.setMessagingTimeout(app, 1.0);
+  const auto windows = axAs<ElementList>(ax.attribute(app, "AXWindows"));
+  if (!windows) return;
+  for (const Element& window : *windows) {
+    const auto position = axAs<Point>(ax.attribute(window, "AXPosition"));
+    const auto size = axAs<Size>(ax.attribute(window, "AXSize"));
+    if (!position || !size) continue;
+    if (std::fabs(position->x - bounds.x) < 1 && std::fabs(position->y - bounds.y) < 1 &&
+        std::fabs(size->width - bounds.width) < 1 && std::fabs(size->height - bounds.height) < 1) {
+      found.window = window;
+      found.title = axAs<std::string>(ax.attribute(window, "AXTitle")).value_or("");
+      return;
+    }
+  }
+}
+
 }  // namespace
+
+std::optional<std::vector<WindowAtPoint>> MacWindowServer::windowsAt(Point point) {
+  const auto windows = CFRef<CFArrayRef>::adopt(CGWindowListCopyWindowInfo(
+      kCGWindowListOptionOnScreenOnly | kCGWindowListExcludeDesktopElements, kCGNullWindowID));
+  if (!windows) return std::nullopt;
+  const CFIndex count = CFArrayGetCount(windows.get());
+  for (CFIndex i = 0; i < count; ++i) {
+    const CFTypeRef item = CFArrayGetValueAtIndex(windows.get(), i);
+    if (!item || CFGetTypeID(item) != CFDictionaryGetTypeID()) continue;
+    const auto window = static_cast<CFDictionaryRef>(item);
+    const auto boundsValue = static_cast<CFDictionaryRef>(CFDictionaryGetValue(window, kCGWindowBounds));
+    CGRect cg{};
+    if (!boundsValue || CFGetTypeID(boundsValue) != CFDictionaryGetTypeID() ||
+        !CGRectMakeWithDictionaryRepresentation(boundsValue, &cg) || transparent(window)) {
+      continue;
+    }
+    const Rect bounds{cg.origin.x, cg.origin.y, cg.size.width, cg.size.height};
+    if (!bounds.contains(point)) continue;
+    WindowAtPoint found{Element(), std::nullopt, ""};
+    if (const auto pid = int64(CFDictionaryGetValue(window, kCGWindowOwnerPID))) {
+      found.pid = static_cast<Pid>(*pid);
+      pairWithElement(*found.pid, bounds, found);
+    }
+    return std::vector<WindowAtPoint>{std::move(found)};
+  }
+  return std::vector<WindowAtPoint>{};
+}
 
 std::vector<WindowInfo> MacWindowServer::windowList() {
   const auto windows = CFRef<CFArrayRef>::adopt(

@@ -10,6 +10,9 @@ class MacWindowServer final : public WindowServer {
   std::vector<WindowInfo> windowList() override;
   std::optional<RunningApp> runningApp(Pid pid) override;
   std::vector<Screen> screens() override;
+  // The window list's on-screen windows are front to back; the first whose bounds hold the
+  // point is the one it shows, paired with the app's Accessibility window of the same frame.
+  std::optional<std::vector<WindowAtPoint>> windowsAt(Point point) override;
 };
 
 }  // namespace corvane::macos

@@ -218,6 +218,10 @@ bool SimAccessibility::performAction(const Element& element, std::string_view ac
   return ok;
 }
 
+Element windowElement(Pid pid, WindowSerial serial) {
+  return makeElement(ElementKind::window, pid, serial, 0, 0);
+}
+
 std::optional<WindowSerial> windowSerialOf(const Element& element) {
   const SimElement* e = element ? simElement(element) : nullptr;
   if (!e || e->kind != ElementKind::window) return std::nullopt;

@@ -38,6 +38,17 @@ std::optional<RunningApp> SimWindowServer::runningApp(Pid pid) {
 
 std::vector<Screen> SimWindowServer::screens() { return world_.enter().scenario().screens; }
 
+std::optional<std::vector<WindowAtPoint>> SimWindowServer::windowsAt(Point point) {
+  const SimWorld& world = world_.enter();
+  std::vector<WindowAtPoint> found;
+  for (auto serial : world.windows().stackingOrder()) {
+    const SimWindow& w = *world.windows().window(serial);
+    if (w.spec.minimized || !w.spec.frame.contains(point)) continue;
+    found.push_back({windowElement(w.pid, serial), w.pid, w.spec.title});
+  }
+  return found;
+}
+
 // ---- Posted events: refused kinds cannot be created; the rest are journaled as sent and then
 // act on the world. ----
 

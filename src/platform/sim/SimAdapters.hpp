@@ -55,10 +55,16 @@ class SimWindowServer final : public WindowServer {
   std::vector<WindowInfo> windowList() override;
   std::optional<RunningApp> runningApp(Pid pid) override;
   std::vector<Screen> screens() override;
+  // Unminimised windows in the stacking order: a window above another covers it where their
+  // frames meet.
+  std::optional<std::vector<WindowAtPoint>> windowsAt(Point point) override;
 
  private:
   SimEntrance world_;
 };
+
+// The element of a window, as its app's AXWindows lists it.
+Element windowElement(Pid pid, WindowSerial serial);
 
 // The window an element stands for; none for apps, window parts and other backends' elements.
 std::optional<WindowSerial> windowSerialOf(const Element& element);

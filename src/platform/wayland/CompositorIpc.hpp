@@ -37,6 +37,19 @@ struct IpcOutput {
   friend bool operator==(const IpcOutput&, const IpcOutput&) = default;
 };
 
+// A view shown now, and the area it covers there (borders included).
+struct ShownView {
+  std::size_t view = 0;  // index into ViewStack::views
+  Rect area;
+  friend bool operator==(const ShownView&, const ShownView&) = default;
+};
+
+// Every view, and the shown ones front to back: what covers what.
+struct ViewStack {
+  std::vector<IpcView> views;
+  std::vector<ShownView> shown;
+};
+
 // One compositor's IPC. Each call asks the compositor afresh and waits for it at most the
 // time-out given at creation; none when the IPC failed (no socket, no answer in time, a reply
 // that is not what was asked).
@@ -49,6 +62,8 @@ class CompositorIpc {
   virtual const std::string& socketPath() const = 0;
   virtual std::optional<std::vector<IpcView>> views() = 0;
   virtual std::optional<std::vector<IpcOutput>> outputs() = 0;
+  // Every view with the shown ones in their stacking; none where the IPC does not tell it.
+  virtual std::optional<ViewStack> stack() { return std::nullopt; }
 };
 
 // The IPC of the compositor `env` names: sway's when SWAYSOCK is set, else Hyprland's when

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/wayland/HyprlandReplies.hpp"
+#include "platform/wayland/HyprlandStacking.hpp"
 
 namespace corvane::wayland {
 
@@ -31,6 +32,17 @@ std::optional<std::vector<IpcOutput>> HyprlandIpc::outputs() {
   const auto reply = request("j/monitors");
   if (!reply) return std::nullopt;
   return hyprlandOutputsFromMonitors(*reply);
+}
+
+std::optional<ViewStack> HyprlandIpc::stack() {
+  const auto clients = request("j/clients");
+  const auto monitors = clients ? request("j/monitors") : std::nullopt;
+  if (!clients || !monitors) return std::nullopt;
+  auto views = hyprlandViewsFromClients(*clients);
+  if (!views) return std::nullopt;
+  auto shown = hyprlandShownViews(*clients, *monitors);
+  if (!shown) return std::nullopt;
+  return ViewStack{std::move(*views), std::move(*shown)};
 }
 
 }  // namespace corvane::wayland

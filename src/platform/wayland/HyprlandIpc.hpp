@@ -21,6 +21,7 @@ class HyprlandIpc final : public CompositorIpc {
   const std::string& socketPath() const override { return socketPath_; }
   std::optional<std::vector<IpcView>> views() override;
   std::optional<std::vector<IpcOutput>> outputs() override;
+  std::optional<ViewStack> stack() override;
 
   // Sends `command` ("j/clients"); the whole reply, or none when it did not end within the
   // time-out or grew past the cap.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/wayland/SwayReplies.hpp"
+#include "platform/wayland/SwayStacking.hpp"
 
 namespace corvane::wayland {
 namespace {
@@ -55,6 +56,16 @@ std::optional<std::vector<IpcOutput>> SwayIpc::outputs() {
   const auto reply = request(SwayMessage::GET_OUTPUTS);
   if (!reply) return std::nullopt;
   return swayOutputsFromReply(*reply);
+}
+
+std::optional<ViewStack> SwayIpc::stack() {
+  const auto tree = request(SwayMessage::GET_TREE);
+  if (!tree) return std::nullopt;
+  auto views = swayViewsFromTree(*tree);
+  if (!views) return std::nullopt;
+  auto shown = swayShownViews(*tree, *views);
+  if (!shown) return std::nullopt;
+  return ViewStack{std::move(*views), std::move(*shown)};
 }
 
 }  // namespace corvane::wayland

@@ -23,6 +23,7 @@ class SwayIpc final : public CompositorIpc {
   const std::string& socketPath() const override { return socketPath_; }
   std::optional<std::vector<IpcView>> views() override;
   std::optional<std::vector<IpcOutput>> outputs() override;
+  std::optional<ViewStack> stack() override;
 
   // Sends `type` with an empty payload; the reply's payload, or none when no well-formed reply
   // of that type came within the time-out.

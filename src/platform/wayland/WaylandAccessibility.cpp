@@ -35,6 +35,10 @@ Element WaylandAccessibility::applicationElement(Pid pid) {
   return Element(std::make_shared<WaylandElement>(pid, nullptr));
 }
 
+Element WaylandAccessibility::windowElement(Pid pid, std::shared_ptr<Toplevel> toplevel) {
+  return Element(std::make_shared<WaylandElement>(pid, std::move(toplevel)));
+}
+
 std::shared_ptr<Toplevel> WaylandAccessibility::toplevelOf(const Element& element) {
   const WaylandElement* h = handleOf(element);
   return h ? h->toplevel : nullptr;

@@ -26,6 +26,8 @@ class WaylandAccessibility final : public Accessibility {
 
   // The toplevel an element of this backend stands for; null for apps and other elements.
   static std::shared_ptr<Toplevel> toplevelOf(const Element& element);
+  // The element of a window, as its app's AXWindows lists it.
+  static Element windowElement(Pid pid, std::shared_ptr<Toplevel> toplevel);
 
  private:
   std::optional<AXValue> appAttribute(Pid pid, std::string_view name);

@@ -13,6 +13,8 @@ class WaylandWindowServer final : public WindowServer {
   std::vector<WindowInfo> windowList() override;
   std::optional<RunningApp> runningApp(Pid pid) override;
   std::vector<Screen> screens() override;
+  // From the compositor's IPC, read afresh; no value without one that tells its stacking.
+  std::optional<std::vector<WindowAtPoint>> windowsAt(Point point) override;
 
  private:
   WaylandDesktop& desktop_;

@@ -48,6 +48,10 @@ std::optional<Accessibility::MissingCapability> X11Accessibility::missingCapabil
       "with -extension XTEST), then restart this server."};
 }
 
+Element X11Accessibility::windowElement(Pid pid, Window window) {
+  return Element(std::make_shared<X11Element>(pid, window));
+}
+
 Element X11Accessibility::applicationElement(Pid pid) {
   return Element(std::make_shared<X11Element>(pid, None));
 }

@@ -26,6 +26,8 @@ class X11Accessibility final : public Accessibility {
 
   // The client window an element of this backend stands for; none for apps and other elements.
   static std::optional<Window> windowOf(const Element& element);
+  // The element of a client window, as its app's AXWindows lists it.
+  static Element windowElement(Pid pid, Window window);
 
  private:
   std::optional<AXValue> appAttribute(Pid pid, std::string_view name);

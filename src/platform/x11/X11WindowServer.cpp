@@ -3,6 +3,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include "os/linux/ProcFs.hpp"
+#include "platform/x11/X11PointOwner.hpp"
 
 namespace corvane::x11 {
 std::vector<Window> windowsOfPid(X11Clients& clients, Pid pid, bool ordinaryOnly) {
@@ -23,6 +24,11 @@ std::vector<WindowInfo> X11WindowServer::windowList() {
     list.push_back(info);
   }
   return list;
+}
+
+std::optional<std::vector<WindowAtPoint>> X11WindowServer::windowsAt(Point point) {
+  X11Connection::CallGuard guard(clients_.connection());
+  return windowAtPoint(clients_, point);
 }
 
 std::optional<RunningApp> X11WindowServer::runningApp(Pid pid) {

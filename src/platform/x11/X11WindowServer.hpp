@@ -13,6 +13,7 @@ class X11WindowServer final : public WindowServer {
   std::vector<WindowInfo> windowList() override;
   std::optional<RunningApp> runningApp(Pid pid) override;
   std::vector<Screen> screens() override;
+  std::optional<std::vector<WindowAtPoint>> windowsAt(Point point) override;
 
  private:
   X11Clients& clients_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "keys/PyRepr.hpp"
@@ -36,8 +37,9 @@ ToolResult clickMouse(Engine& engine, const Args& args) {
   const std::optional<double> x = optCoordinate(args, "x");
   const std::optional<double> y = optCoordinate(args, "y");
   const bool windowRelative = args.boolean("window_relative", true);
-  const double hold = pauseMs(args, "hold_ms", 60, MAX_CLICK_PAUSE_MS);
-  const double gap = pauseMs(args, "gap_ms", 90, MAX_CLICK_PAUSE_MS);
+  Adjustments changed;
+  const double hold = pauseMs(args, "hold_ms", 60, MAX_CLICK_PAUSE_MS, &changed);
+  const double gap = pauseMs(args, "gap_ms", 90, MAX_CLICK_PAUSE_MS, &changed);
   const std::string via = args.string("via", "auto");
   const MouseButtonSpec& spec = MOUSE_BUTTONS.at(button);
   // Three clicks at most, pauses of 2 s at most: always within a call's bounds, unlike a drag.
@@ -45,16 +47,30 @@ ToolResult clickMouse(Engine& engine, const Args& args) {
   const PointerCommand command = beginPointerCommand(engine);
   const WindowEntry& window = *command.window;
 
+  const bool global = engine.pointer().choosesGlobal(window, via);
   Point at;
+  Point given;
   if (!x || !y) {
     // Where the pointer already is; a lone coordinate says nothing about the other one.
-    at = engine.pointer().lastMouse() ? *engine.pointer().lastMouse() : engine.windows().windowFrame(window).centre();
+    const Rect frame = engine.windows().windowFrame(window);
+    at = engine.pointer().lastMouse() ? *engine.pointer().lastMouse() : frame.centre();
+    given = {at.x - frame.x, at.y - frame.y};
+    if (!global) requireShows(engine, window, at, given);
   } else {
-    at = windowRelative ? engine.pointer().windowPoint(window, *x, *y).point : Point{*x, *y};
+    given = {*x, *y};
+    if (windowRelative) {
+      const WindowPoint point = engine.pointer().windowPoint(window, *x, *y);
+      at = point.point;
+      if (point.clamped) changed.insert(changed.begin(), "clamped to the window");
+    } else {
+      at = given;
+    }
     requireMovable(engine, at);
+    if (!global) requireShows(engine, window, at, given);
     if (!engine.pointer().postMove(window, at) && engine.pointer().lastMouse()) at = *engine.pointer().lastMouse();
   }
   const Delivery delivery = engine.pointer().useGlobal(window, via, "click");
+  if (delivery == Delivery::global) requireCentreShows(engine, window);
   const std::string what = "Sending " + button + " mouse " + action;
   for (std::int64_t i = 1; i <= count; ++i) {
     stopIfCutShort(engine, window, what,
@@ -77,7 +93,7 @@ ToolResult clickMouse(Engine& engine, const Args& args) {
 
   std::string sentence = "Sent " + button + " mouse " + action;
   if (count != 1) sentence += " x" + std::to_string(count);
-  sentence += " in " + window.app;
+  sentence += " in " + window.app + adjustmentText(changed);
   const std::string result = finishPointerCommand(engine, command, sentence);
   engine.log("click_mouse " + window.app + " " + button + " " + action + " x" +
              std::to_string(count));
@@ -170,67 +186,169 @@ void requireDragWithinBounds(const std::vector<Segment>& segments, double step, 
                            cause, "Lower these pauses, or raise step to send fewer steps.");
 }
 
+// The bounding box of the screens, where the real pointer can go; empty when none are known.
+Rect screensBox(Engine& engine) {
+  const std::vector<Screen> screens = engine.platform().windowServer().screens();
+  if (screens.empty()) return {};
+  double left = screens[0].frame.x, top = screens[0].frame.y;
+  double right = screens[0].frame.maxX(), bottom = screens[0].frame.maxY();
+  for (const Screen& screen : screens) {
+    left = std::min(left, screen.frame.x);
+    top = std::min(top, screen.frame.y);
+    right = std::max(right, screen.frame.maxX());
+    bottom = std::max(bottom, screen.frame.maxY());
+  }
+  return {left, top, right - left, bottom - top};
+}
+
+struct DragPlan {
+  std::vector<Segment> segments;
+  std::string button;
+  double step;
+  double gap;
+  double pressWait;
+  double dwell;
+  double between;
+  std::string via;
+  Adjustments changed;
+};
+
+struct DragOutcome {
+  std::int64_t x = 0;  // totals of the pointer's travel
+  std::int64_t y = 0;
+  std::int64_t steps = 0;
+  std::int64_t done = 0;
+  bool stoppedAtEdge = false;
+};
+
+// Runs the segments with `move` (which returns what one segment sent), the pauses between them,
+// and the release once the run stopped or failed: a button left down turns every later click
+// into a no-op, and nothing here would know.
+template <typename Move>
+DragOutcome runSegments(Engine& engine, const WindowEntry& window, const DragPlan& plan,
+                        const std::function<void()>& release, Move move) {
+  DragOutcome total;
+  const auto stopIfCutShortNow = [&](std::size_t segment) {
+    if (!engine.context().inputStopped()) return;
+    release();
+    stopIfCutShort(engine, window, "Dragging",
+                   " after " + std::to_string(total.done) + " step(s), in segment " +
+                       std::to_string(segment + 1) + " of " + std::to_string(plan.segments.size()),
+                   BUTTON_RELEASED);
+  };
+  for (std::size_t j = 0; j < plan.segments.size(); ++j) {
+    const Segment& segment = plan.segments[j];
+    stopIfCutShortNow(j);
+    if (segment.dx != 0 || segment.dy != 0) {
+      try {
+        move(segment, total);
+      } catch (...) {
+        release();
+        throw;
+      }
+      stopIfCutShortNow(j);
+    }
+    if (j + 1 < plan.segments.size()) engine.context().pause(Seconds{plan.between});
+  }
+  engine.context().pause(Seconds{plan.dwell});
+  release();
+  return total;
+}
+
+// A mirrored phone's relative pointer: pressed at the window's centre, moved by deltas, released
+// where it was pressed, since the phone knows nothing of positions.
+DragOutcome dragRelative(Engine& engine, const WindowEntry& window, const DragPlan& plan,
+                         const MouseButtonSpec& spec) {
+  const Delivery delivery = engine.pointer().useGlobal(window, plan.via, "press");
+  if (delivery == Delivery::global) requireCentreShows(engine, window);
+  const Rect frame = engine.windows().windowFrame(window);
+  const Point centre = frame.centre();
+  if (delivery == Delivery::process) requireShows(engine, window, centre, {frame.width * 0.5, frame.height * 0.5});
+  engine.pointer().postButton(window, spec.down, spec, centre, 1, delivery);
+  engine.context().pause(Seconds{plan.pressWait});
+  return runSegments(engine, window, plan,
+                     [&] { releaseButton(engine, window, spec, centre, delivery); },
+                     [&](const Segment& segment, DragOutcome& total) {
+                       // Plain moves even with the button down: the mirroring app pairs its own
+                       // button state with each delta, and only plain movement reaches the phone.
+                       const RelativeMove sent = engine.pointer().postRelativeMove(
+                           window, segment.dx, segment.dy, plan.step, Seconds{plan.gap});
+                       total.x += sent.x;
+                       total.y += sent.y;
+                       total.steps += sent.steps;
+                       total.done += sent.done;
+                     });
+}
+
+// An ordinary window's absolute pointer: pressed where the pointer was put in the window (its
+// centre when it was put nowhere there), moved along the path, released at its end.
+DragOutcome dragAbsolute(Engine& engine, const WindowEntry& window, const DragPlan& plan,
+                         const MouseButtonSpec& spec) {
+  const Rect frame = engine.windows().windowFrame(window);
+  const std::optional<Point> put = engine.pointer().lastPutIn(window);
+  const Point start = put && frame.contains(*put) ? *put : frame.centre();
+  requireShows(engine, window, start, {start.x - frame.x, start.y - frame.y});
+  const Rect screens = screensBox(engine);
+  Point at = start;
+  engine.pointer().postButton(window, spec.down, spec, start, 1, Delivery::process);
+  engine.context().pause(Seconds{plan.pressWait});
+  DragOutcome outcome = runSegments(
+      engine, window, plan,
+      [&] { releaseButton(engine, window, spec, at, Delivery::process); },
+      [&](const Segment& segment, DragOutcome& total) {
+        const AbsolutePath sent = engine.pointer().postAbsolutePath(
+            window, at, segment.dx, segment.dy, plan.step, Seconds{plan.gap}, screens);
+        at = sent.end;
+        total.steps += sent.steps;
+        total.done += sent.done;
+        total.stoppedAtEdge = total.stoppedAtEdge || sent.stoppedAtEdge;
+      });
+  outcome.x = static_cast<std::int64_t>(std::nearbyint(at.x - start.x));
+  outcome.y = static_cast<std::int64_t>(std::nearbyint(at.y - start.y));
+  return outcome;
+}
+
 ToolResult dragMouse(Engine& engine, const Args& args) {
-  const std::vector<Segment> segments = readPath(args);
-  const std::string button = normButton(args.string("button", "left"));
-  const double step = stepArgument(args, DEFAULT_DRAG_STEP);
-  const double gap = pauseMs(args, "gap_ms", 22, 1000);
-  const double pressWait = pauseMs(args, "press_ms", 120, 2000);
-  const double dwell = pauseMs(args, "dwell_ms", 400, 5000);
-  const double between = pauseMs(args, "pause_ms", 0, 5000);
-  const std::string via = args.string("via", "auto");
-  const MouseButtonSpec& spec = MOUSE_BUTTONS.at(button);
-  requireDragWithinBounds(segments, step, gap, pressWait, dwell, between);
+  DragPlan plan;
+  plan.segments = readPath(args);
+  plan.button = normButton(args.string("button", "left"));
+  plan.step = stepArgument(args, DEFAULT_DRAG_STEP, &plan.changed);
+  plan.gap = pauseMs(args, "gap_ms", 22, 1000, &plan.changed);
+  plan.pressWait = pauseMs(args, "press_ms", 120, 2000, &plan.changed);
+  plan.dwell = pauseMs(args, "dwell_ms", 400, 5000, &plan.changed);
+  plan.between = pauseMs(args, "pause_ms", 0, 5000, &plan.changed);
+  plan.via = args.string("via", "auto");
+  const MouseButtonSpec& spec = MOUSE_BUTTONS.at(plan.button);
+  requireDragWithinBounds(plan.segments, plan.step, plan.gap, plan.pressWait, plan.dwell,
+                          plan.between);
   const PointerCommand command = beginPointerCommand(engine);
   const WindowEntry& window = *command.window;
 
-  const Delivery delivery = engine.pointer().useGlobal(window, via, "press");
-  const Point centre = engine.windows().windowFrame(window).centre();
-  engine.pointer().postButton(window, spec.down, spec, centre, 1, delivery);
-  engine.context().pause(Seconds{pressWait});
-  RelativeMove total;
-  // Stopped between two moves (shutdown, or the window lost): the button comes up first.
-  const auto stopIfCutShortNow = [&](std::size_t segment) {
-    if (!engine.context().inputStopped()) return;
-    releaseButton(engine, window, spec, centre, delivery);
-    stopIfCutShort(engine, window, "Dragging",
-                   " after " + std::to_string(total.done) + " step(s), in segment " +
-                       std::to_string(segment + 1) + " of " + std::to_string(segments.size()),
-                   BUTTON_RELEASED);
-  };
-  for (std::size_t j = 0; j < segments.size(); ++j) {
-    const Segment& segment = segments[j];
-    stopIfCutShortNow(j);
-    if (segment.dx != 0 || segment.dy != 0) {
-      RelativeMove sent;
-      try {
-        // Plain moves even with the button down: the mirroring app pairs its own button state
-        // with each delta, and only plain movement reaches the phone.
-        sent = engine.pointer().postRelativeMove(window, segment.dx, segment.dy, step, Seconds{gap});
-      } catch (...) {
-        // A button left down turns every later click into a no-op, and nothing here would know.
-        releaseButton(engine, window, spec, centre, delivery);
-        throw;
-      }
-      total.x += sent.x;
-      total.y += sent.y;
-      total.steps += sent.steps;
-      total.done += sent.done;
-      stopIfCutShortNow(j);
-    }
-    if (j + 1 < segments.size()) engine.context().pause(Seconds{between});
-  }
-  engine.context().pause(Seconds{dwell});
-  releaseButton(engine, window, spec, centre, delivery);
+  // Only a mirrored phone's pointer is relative; every other window's goes where it is sent.
+  const bool relative = engine.pointer().choosesGlobal(window, plan.via) ||
+                        engine.mouseMode().chordApplies(window);
+  const DragOutcome total = relative ? dragRelative(engine, window, plan, spec)
+                                     : dragAbsolute(engine, window, plan, spec);
   confirmSent(engine, window, "Dragging", " after " + std::to_string(total.done) + " step(s)");
 
-  const std::string count = std::to_string(segments.size());
+  Adjustments changed = plan.changed;
+  if (total.stoppedAtEdge) {
+    double askedX = 0, askedY = 0;
+    for (const Segment& segment : plan.segments) {
+      askedX += segment.dx;
+      askedY += segment.dy;
+    }
+    changed.insert(changed.begin(), "the screen's edge stopped the pointer; the path asked for (" +
+                                        text::twoDecimals(askedX) + ", " +
+                                        text::twoDecimals(askedY) + ")");
+  }
+  const std::string count = std::to_string(plan.segments.size());
   const std::string result = finishPointerCommand(
       engine, command,
-      "Dragged " + button + " through " + count + " segment(s), total (" +
+      "Dragged " + plan.button + " through " + count + " segment(s), total (" +
           std::to_string(total.x) + ", " + std::to_string(total.y) + ") over " +
-          std::to_string(total.steps) + " step(s) in " + window.app);
-  engine.log("drag_mouse " + window.app + " " + button + " segments=" + count + " delta=(" +
+          std::to_string(total.steps) + " step(s) in " + window.app + adjustmentText(changed));
+  engine.log("drag_mouse " + window.app + " " + plan.button + " segments=" + count + " delta=(" +
              std::to_string(total.x) + "," + std::to_string(total.y) +
              ") steps=" + std::to_string(total.steps));
   return result;

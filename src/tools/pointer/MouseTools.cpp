@@ -53,8 +53,9 @@ ToolResult nudgeMouse(Engine& engine, const Args& args) {
   if (dx == 0 && dy == 0) throw ToolError("Give a non-zero dx or dy.");
   requireNudgeRange(dx, "dx");
   requireNudgeRange(dy, "dy");
-  const double step = stepArgument(args, DEFAULT_NUDGE_STEP);
-  const double gap = pauseMs(args, "gap_ms", DEFAULT_NUDGE_GAP_MS, MAX_NUDGE_GAP_MS);
+  Adjustments changed;
+  const double step = stepArgument(args, DEFAULT_NUDGE_STEP, &changed);
+  const double gap = pauseMs(args, "gap_ms", DEFAULT_NUDGE_GAP_MS, MAX_NUDGE_GAP_MS, &changed);
   // At most 20000 steps, well within the event limit; their gaps are not.
   const std::int64_t steps = relativeSteps(dx, dy, step);
   requirePauseWithinBudget(gap * static_cast<double>(steps - 1),
@@ -73,7 +74,7 @@ ToolResult nudgeMouse(Engine& engine, const Args& args) {
   const std::string result = finishPointerCommand(
       engine, command,
       "Nudged by (" + std::to_string(sent.x) + ", " + std::to_string(sent.y) + ") in " +
-          std::to_string(sent.steps) + " step(s) in " + window.app);
+          std::to_string(sent.steps) + " step(s) in " + window.app + adjustmentText(changed));
   engine.log("nudge_mouse " + window.app + " dx=" + text::shortestFloat(dx) +
              " dy=" + text::shortestFloat(dy) + " in " + std::to_string(sent.steps) + " steps");
   return result;

@@ -47,17 +47,36 @@ std::optional<double> optCoordinate(const Args& args, std::string_view name) {
   return value;
 }
 
-double stepArgument(const Args& args, double fallback) {
+std::string adjustmentText(const Adjustments& adjustments) {
+  if (adjustments.empty()) return "";
+  std::string text = " (";
+  for (std::size_t i = 0; i < adjustments.size(); ++i) {
+    if (i > 0) text += "; ";
+    text += adjustments[i];
+  }
+  return text + ")";
+}
+
+double stepArgument(const Args& args, double fallback, Adjustments* changed) {
   const double step = args.optDouble("step").value_or(fallback);
   if (std::isnan(step)) throw ToolError("Argument 'step' must be a finite number.");
-  return step <= MIN_STEP ? MIN_STEP : std::min(step, MAX_STEP);
+  const double used = step <= MIN_STEP ? MIN_STEP : std::min(step, MAX_STEP);
+  if (changed && used != step) {
+    changed->push_back("step " + text::twoDecimals(step) + (used > step ? " raised" : " lowered") +
+                       " to " + text::twoDecimals(used));
+  }
+  return used;
 }
 
 double pauseMs(const Args& args, std::string_view name, std::int64_t fallbackMs,
-               std::int64_t maxMs) {
+               std::int64_t maxMs, Adjustments* changed) {
   const std::int64_t ms = args.optInt(name).value_or(fallbackMs);
-  if (ms < 1) return 0;
-  return static_cast<double>(std::min(ms, maxMs)) / 1000;
+  const std::int64_t used = ms < 1 ? 0 : std::min(ms, maxMs);
+  if (changed && used != ms) {
+    changed->push_back(std::string(name) + " " + std::to_string(ms) +
+                       (used > ms ? " taken as " : " shortened to ") + std::to_string(used));
+  }
+  return static_cast<double>(used) / 1000;
 }
 
 std::string lowerWord(const Args& args, std::string_view name, std::string_view fallback) {

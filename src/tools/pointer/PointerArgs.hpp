@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Engine.hpp"
 #include "mcp/Tool.hpp"
@@ -17,13 +18,21 @@ namespace corvane {
 double requiredCoordinate(const Args& args, std::string_view name);
 std::optional<double> optCoordinate(const Args& args, std::string_view name);
 
+// What the server used in place of what was asked ("hold_ms 5000 shortened to 2000"), one
+// phrase each, for the answer to say.
+using Adjustments = std::vector<std::string>;
+
+// " (first; second)", or nothing when nothing was changed.
+std::string adjustmentText(const Adjustments& adjustments);
+
 // The largest units per move event: `fallback` when absent, then pinned into 1..100. ToolError
-// for a NaN, which no step count can be computed from.
-double stepArgument(const Args& args, double fallback);
+// for a NaN, which no step count can be computed from. A pinned value is added to `changed`.
+double stepArgument(const Args& args, double fallback, Adjustments* changed = nullptr);
 
 // Milliseconds as seconds: `fallbackMs` when absent, below 1 none, above `maxMs` the maximum.
+// A value given and changed is added to `changed`.
 double pauseMs(const Args& args, std::string_view name, std::int64_t fallbackMs,
-               std::int64_t maxMs);
+               std::int64_t maxMs, Adjustments* changed = nullptr);
 
 // Trimmed of blanks, lowercased, `fallback` when that leaves nothing.
 std::string lowerWord(const Args& args, std::string_view name, std::string_view fallback);

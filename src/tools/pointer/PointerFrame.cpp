@@ -1,5 +1,7 @@
 #include "tools/pointer/PointerFrame.hpp"
 
+#include "engine/PointOwner.hpp"
+
 namespace corvane {
 
 PointerCommand beginPointerCommand(Engine& engine) {
@@ -14,6 +16,15 @@ PointerCommand beginPointerCommand(Engine& engine) {
   }
   command.notes = engine.mouseMode().calibrationNotes(*command.window);
   return command;
+}
+
+void requireShows(Engine& engine, const WindowEntry& window, Point at, Point given) {
+  requirePointShows(engine.context(), engine.windows(), window, at, given);
+}
+
+void requireCentreShows(Engine& engine, const WindowEntry& window) {
+  const Rect frame = engine.windows().windowFrame(window);
+  requireShows(engine, window, frame.centre(), {frame.width * 0.5, frame.height * 0.5});
 }
 
 std::string finishPointerCommand(Engine& engine, const PointerCommand& command,

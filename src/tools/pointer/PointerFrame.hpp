@@ -22,6 +22,12 @@ struct PointerCommand {
 // to send to or the mode stays off.
 PointerCommand beginPointerCommand(Engine& engine);
 
+// Refuses, before anything is sent, a point `at` (global) that shows another window than the
+// target; `given` is the point as the caller gave it.
+void requireShows(Engine& engine, const WindowEntry& window, Point at, Point given);
+// The same for the window's centre, where global-mode buttons and wheels act.
+void requireCentreShows(Engine& engine, const WindowEntry& window);
+
 // The result text: `sentence`, the focus note, then the notes, or the warning when the mode was
 // found off after the command.
 std::string finishPointerCommand(Engine& engine, const PointerCommand& command,

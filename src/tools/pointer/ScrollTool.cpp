@@ -45,18 +45,26 @@ ToolResult scrollMouse(Engine& engine, const Args& args) {
   const PointerCommand command = beginPointerCommand(engine);
   const WindowEntry& window = *command.window;
 
+  const bool global = engine.pointer().choosesGlobal(window, via);
+  Adjustments changed;
   if (x && y) {
-    const Point point = windowRelative ? engine.pointer().windowPoint(window, *x, *y).point : Point{*x, *y};
-    requireMovable(engine, point);
-    engine.pointer().postMove(window, point);
+    WindowPoint point{{*x, *y}, false};
+    if (windowRelative) point = engine.pointer().windowPoint(window, *x, *y);
+    if (point.clamped) changed.push_back("clamped to the window");
+    requireMovable(engine, point.point);
+    if (!global) requireShows(engine, window, point.point, {*x, *y});
+    engine.pointer().postMove(window, point.point);
   }
   const Delivery delivery = engine.pointer().useGlobal(window, via, "scroll");
   Point at;
   if (delivery == Delivery::global) {
     at = engine.windows().windowFrame(window).centre();
+    requireCentreShows(engine, window);
   } else {
     // Wheel events act where the pointer is; before any pointer event, the window's corner.
-    at = engine.pointer().lastMouse() ? *engine.pointer().lastMouse() : engine.windows().windowFrame(window).origin();
+    const Rect frame = engine.windows().windowFrame(window);
+    at = engine.pointer().lastMouse() ? *engine.pointer().lastMouse() : frame.origin();
+    if (!(x && y)) requireShows(engine, window, at, {at.x - frame.x, at.y - frame.y});
   }
   const std::int64_t sent = engine.pointer().postScroll(window, dx, dy, events, Seconds{gap}, at, delivery);
   const std::string progress =
@@ -67,7 +75,8 @@ ToolResult scrollMouse(Engine& engine, const Args& args) {
   const std::string amounts = "dx=" + std::to_string(dx) + " dy=" + std::to_string(dy);
   const std::string result = finishPointerCommand(
       engine, command,
-      "Scrolled " + amounts + " in " + window.app + " over " + std::to_string(events) + " events");
+      "Scrolled " + amounts + " in " + window.app + " over " + std::to_string(events) + " events" +
+          adjustmentText(changed));
   engine.log("scroll_mouse " + window.app + " " + amounts + " over " + std::to_string(events) +
              " events");
   return result;

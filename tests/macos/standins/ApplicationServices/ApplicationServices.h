@@ -83,12 +83,21 @@ typedef uint32_t CGWindowID;
 #define kCGNullWindowID ((CGWindowID)0)
 STANDIN_CF_OPTIONS(uint32_t, CGWindowListOption) {
     kCGWindowListOptionAll = 0,
+    kCGWindowListOptionOnScreenOnly = (1 << 0),
+    kCGWindowListExcludeDesktopElements = (1 << 4),
 };
 
 // https://developer.apple.com/documentation/coregraphics/kcgwindowlayer
 // https://developer.apple.com/documentation/coregraphics/kcgwindowownerpid
+// https://developer.apple.com/documentation/coregraphics/kcgwindowbounds
+// https://developer.apple.com/documentation/coregraphics/kcgwindowalpha
 extern const CFStringRef kCGWindowLayer;
 extern const CFStringRef kCGWindowOwnerPID;
+extern const CFStringRef kCGWindowBounds;
+extern const CFStringRef kCGWindowAlpha;
+
+// https://developer.apple.com/documentation/coregraphics/cgrectmakewithdictionaryrepresentation(_:_:)
+bool CGRectMakeWithDictionaryRepresentation(CFDictionaryRef dict, CGRect *rect);
 
 // https://developer.apple.com/documentation/coregraphics/cgwindowlistcopywindowinfo(_:_:)
 CFArrayRef CGWindowListCopyWindowInfo(CGWindowListOption option, CGWindowID relativeToWindow);

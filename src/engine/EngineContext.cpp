@@ -21,11 +21,17 @@ bool EngineContext::axBool(const Element& element, std::string_view attribute) c
 }
 
 bool EngineContext::post(Pid pid, const Event& event) const {
-  return guard_.allows(event) && platform_.events().postToPid(pid, event);
+  if (!guard_.allows(event)) return false;
+  if (platform_.events().postToPid(pid, event)) return true;
+  ++refused_;
+  return false;
 }
 
 bool EngineContext::postToSystem(const Event& event) const {
-  return guard_.allows(event) && platform_.events().postToSystem(event);
+  if (!guard_.allows(event)) return false;
+  if (platform_.events().postToSystem(event)) return true;
+  ++refused_;
+  return false;
 }
 
 bool EngineContext::pollUntil(double deadline, Seconds interval,

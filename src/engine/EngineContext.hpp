@@ -2,6 +2,7 @@
 // What every part of the window engine shares: the platform, the settings, the log, and the few
 // reads and waits they all make. Owned by the Engine; the parts hold a reference to it.
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -34,6 +35,9 @@ class EngineContext {
   // sequence goes on; false tells the caller nothing went out. Once the watched window is lost
   // only releases go out.
   bool post(Pid pid, const Event& event) const;
+  // How many events the backend could not create so far (the guard's holds not counted): a call
+  // compares it before and after a unit to tell that the unit did not go out whole.
+  std::uint64_t refusedPosts() const { return refused_; }
   // The same through the system's event stream.
   bool postToSystem(const Event& event) const;
   // True once the shutdown has begun: pauses no longer wait.
@@ -53,6 +57,7 @@ class EngineContext {
   Settings settings_;
   EngineLogSink log_;
   mutable InputGuard guard_;
+  mutable std::uint64_t refused_ = 0;
 };
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #include "tools/KeyboardTools.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "keys/Keys.hpp"
 #include "keys/PyRepr.hpp"
@@ -24,6 +25,16 @@ constexpr std::size_t MAX_APP_NAME_SCALARS = 60;
 constexpr std::uint16_t KEY_H = 4;
 constexpr std::uint16_t KEY_SPACE = 49;
 constexpr std::uint16_t KEY_RETURN = 36;
+
+// A character for a sentence: itself in quotes and its code point ("é" (U+00E9)), the code
+// point alone for one that would not show (a control or a space).
+std::string describeScalar(const std::string& scalar) {
+  const char32_t c = text::singleScalar(scalar).value_or(U'\uFFFD');
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  if (c <= 0x20 || c == 0x7F) return code;
+  return "\"" + scalar + "\" (" + code + ")";
+}
 
 std::string join(const std::vector<std::string>& items, std::string_view separator) {
   std::string out;
@@ -63,7 +74,16 @@ ToolResult typeText(Engine& engine, const Args& args) {
     stopIfCutShort(engine, *entry, "Typing",
                    " after " + std::to_string(typed.count()) + " of " + std::to_string(count) +
                        " characters");
+    const std::uint64_t refusedBefore = engine.context().refusedPosts();
     if (engine.keys().typeChar(entry->pid, scalar, pause.duration)) ++fallbacks;
+    if (engine.context().refusedPosts() != refusedBefore) {
+      // The desktop could not make this character (X11 with every spare key code taken, say):
+      // going on would answer with text other than the one asked for.
+      engine.keys().releaseAllModifiers(entry->pid);
+      throw ToolError("Typing in " + entry->app + " stopped after " + std::to_string(typed.count()) +
+                      " of " + std::to_string(count) + " characters: the desktop could not type " +
+                      describeScalar(scalar) + "; nothing more was sent.");
+    }
     typed.sent();
   }
   confirmSent(engine, *entry, "Typing",

@@ -52,6 +52,20 @@ TEST_F(KeyboardTools, CharactersWithoutAKeyGoAsTextAndAreCounted) {
   EXPECT_EQ(desktop->document(EDITOR, "editor"), "caféa\r\nb\r\n");
 }
 
+TEST_F(KeyboardTools, ACharacterTheDesktopCannotMakeEndsTheCallSayingSo) {
+  scenario.refuseEvents = {"text"};
+  startWith("w1");
+  EXPECT_EQ(fails("type_text", JSON::object({{"text", "ab\u00e9cd"}})),
+            "Typing in Text Editor stopped after 2 of 5 characters: the desktop could not type "
+            "\"\u00e9\" (U+00E9); nothing more was sent.");
+  EXPECT_EQ(desktop->document(EDITOR, "editor"), "ab");
+  // A refused character that would not show is named by its code point alone.
+  from = mark();
+  EXPECT_EQ(fails("type_text", JSON::object({{"text", "\r"}})),
+            "Typing in Text Editor stopped after 0 of 1 characters: the desktop could not type "
+            "U+000D; nothing more was sent.");
+}
+
 TEST_F(KeyboardTools, TextLengthIsCountedInScalarsAndCheckedBeforeAnything) {
   start();  // nothing selected: the length is refused before the target is looked for
   EXPECT_EQ(fails("type_text", JSON::object({{"text", std::string(2001, 'a')}})),

@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{R"({"capture": "broken"})",
                     "capture: unknown value 'broken' (use image, noFile, emptyFile, notPng, cannotStart or diskFull)"},
         BadScenario{R"({"refuseEvents": ["touch"]})",
-                    "refuseEvents: unknown value 'touch' (use keyboard, mouse or scroll)"},
+                    "refuseEvents: unknown value 'touch' (use keyboard, text, mouse or scroll)"},
         BadScenario{R"({"disclaim": "yes"})", "disclaim: unknown value 'yes' (use spawn, missing or fail)"}));
 
 TEST(SimScenarioFile, LaterActionsMayNameWhatEarlierOnesBringIn) {

@@ -61,6 +61,14 @@ TEST(CompositorStacking, SwayShowsFullscreenAboveFloatingAboveTiledAndHidesTheIn
        swayTree(swayView(10, "full", 0, 200, true, "con", 1),
                 swayView(20, "floater", 50, 50, true, "floating_con")),
        {"full", "floater"}},
+      {"a view whose rectangle is not numbers cannot be hit; the rest still stack",
+       swayTree(swayView(10, "tiled", 0, 200, true),
+                [] {
+                  std::string odd = swayView(20, "odd", 50, 50, true, "floating_con");
+                  odd.replace(odd.find("\"rect\":{\"x\":50"), 14, "\"rect\":{\"x\":\"5\"");
+                  return odd;
+                }()),
+       {"tiled"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -101,6 +109,12 @@ TEST(CompositorStacking, HyprlandShowsTheActiveWorkspacesWithTheRecentlyFocusedF
   ASSERT_TRUE(shown);
   EXPECT_EQ(appsOf(*views, *shown),
             (std::vector<std::string>{"full", "new-float", "old-float", "tiled"}));
+  std::string odd = hyprClient("odd", 1, true, 0);
+  odd.replace(odd.find("\"at\":[10,"), 9, "\"at\":[\"\",");
+  const auto withOdd = hyprlandShownViews("[" + odd + "," + hyprClient("tiled", 1, false, 1) + "]", monitors);
+  ASSERT_TRUE(withOdd) << "a client without a usable place costs only itself";
+  ASSERT_EQ(withOdd->size(), 1u);
+  EXPECT_EQ(withOdd->front().view, 1u);
   EXPECT_FALSE(hyprlandShownViews(clients, "{}"));
   EXPECT_FALSE(hyprlandShownViews("[1]", monitors));
 }

@@ -79,8 +79,9 @@ void validateScenario(const Scenario& s) {
     throw ScenarioError("messagingTimeout: must be a number of seconds, 0 or more");
   }
   for (const auto& kind : s.refuseEvents) {
-    if (kind != "keyboard" && kind != "mouse" && kind != "scroll") {
-      throw ScenarioError("refuseEvents: unknown value '" + kind + "' (use keyboard, mouse or scroll)");
+    if (kind != "keyboard" && kind != "text" && kind != "mouse" && kind != "scroll") {
+      throw ScenarioError("refuseEvents: unknown value '" + kind +
+                          "' (use keyboard, text, mouse or scroll)");
     }
   }
 

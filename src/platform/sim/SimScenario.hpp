@@ -57,7 +57,8 @@ struct Scenario {
   std::deque<AppSpec> apps{};
   std::vector<TimelineAction> timeline{};
   CaptureScript capture{};
-  std::vector<std::string> refuseEvents{};  // "keyboard", "mouse", "scroll": cannot be created
+  // "keyboard", "text" (keyboard events with text), "mouse", "scroll": cannot be created
+  std::vector<std::string> refuseEvents{};
   DisclaimMode disclaim = DisclaimMode::spawn;
   double messagingTimeout = 6.0;  // seconds, until the program sets its own per element
 

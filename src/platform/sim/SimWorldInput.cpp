@@ -13,9 +13,14 @@
 namespace corvane::sim {
 
 bool SimWorld::refuses(const Event& event) const {
-  const char* kind = event.isKeyboard() ? "keyboard" : event.isScroll() ? "scroll" : "mouse";
-  return std::find(scenario_.refuseEvents.begin(), scenario_.refuseEvents.end(), kind) !=
-         scenario_.refuseEvents.end();
+  const auto listed = [&](const char* kind) {
+    return std::find(scenario_.refuseEvents.begin(), scenario_.refuseEvents.end(), kind) !=
+           scenario_.refuseEvents.end();
+  };
+  // "text": only the keyboard events that carry text of their own, as a desktop out of spare
+  // key codes refuses the characters its keymap lacks.
+  if (event.isKeyboard() && !event.text.empty() && listed("text")) return true;
+  return listed(event.isKeyboard() ? "keyboard" : event.isScroll() ? "scroll" : "mouse");
 }
 
 void SimWorld::deliver(std::optional<Pid> pid, const Event& event) {

@@ -58,10 +58,16 @@ std::optional<std::vector<ShownView>> hyprlandShownViews(std::string_view client
       if (!client.value("mapped", true)) continue;
       const std::size_t view = index++;
       if (client.value("hidden", false) || !active.contains(workspaceId(client, "workspace"))) continue;
-      const json& at = client.at("at");
-      const json& size = client.at("size");
-      const Rect area{at.at(0).get<double>(), at.at(1).get<double>(), size.at(0).get<double>(),
-                      size.at(1).get<double>()};
+      // A client whose place is not numbers cannot be hit; the others still stack.
+      Rect area;
+      try {
+        const json& at = client.at("at");
+        const json& size = client.at("size");
+        area = {at.at(0).get<double>(), at.at(1).get<double>(), size.at(0).get<double>(),
+                size.at(1).get<double>()};
+      } catch (const json::exception&) {
+        continue;
+      }
       const int layer = isFullscreen(client) ? fullscreen
                         : client.value("floating", false) ? floating
                                                           : tiled;

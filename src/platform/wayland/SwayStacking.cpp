@@ -31,10 +31,16 @@ bool isView(const json& node) {
   return false;
 }
 
-Rect rectOf(const json& node) {
-  const json& r = node.at("rect");
-  return {r.at("x").get<double>(), r.at("y").get<double>(), r.at("width").get<double>(),
-          r.at("height").get<double>()};
+// None when the rectangle is missing or not numbers: that view cannot be hit, and the others
+// still stack.
+std::optional<Rect> rectOf(const json& node) {
+  try {
+    const json& r = node.at("rect");
+    return Rect{r.at("x").get<double>(), r.at("y").get<double>(), r.at("width").get<double>(),
+                r.at("height").get<double>()};
+  } catch (const json::exception&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -60,8 +66,9 @@ std::optional<std::vector<ShownView>> swayShownViews(std::string_view tree,
       if (node.value("fullscreen_mode", 0) != 0) layer = fullscreen;
       if (isView(node) && node.value("visible", false)) {
         const auto id = node.find("id");
-        if (id != node.end() && id->is_number_unsigned()) {
-          found.push_back({id->get<std::uint64_t>(), rectOf(node), layer, found.size()});
+        const auto area = rectOf(node);
+        if (id != node.end() && id->is_number_unsigned() && area) {
+          found.push_back({id->get<std::uint64_t>(), *area, layer, found.size()});
         }
       }
       // Reversed onto the stack, so that nodes come out in the tree's order, floating ones last.

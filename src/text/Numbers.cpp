@@ -1,6 +1,7 @@
 #include "text/Numbers.hpp"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <locale.h>
 #include <string>
@@ -16,6 +17,17 @@ std::optional<double> parseDoubleC(std::string_view text) {
   const double d = strtod_l(copy.c_str(), &end, cLocale);
   if (end != copy.c_str() + copy.size()) return std::nullopt;
   return d;
+}
+
+std::optional<unsigned long> pidAfterPrefix(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return std::nullopt;
+  name.remove_prefix(prefix.size());
+  unsigned long pid = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  if (error != std::errc() || end != name.data() + name.size() || pid == 0 || pid > 0x7fffffff) {
+    return std::nullopt;
+  }
+  return pid;
 }
 
 }  // namespace corvane::text

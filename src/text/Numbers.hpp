@@ -10,4 +10,8 @@ namespace corvane::text {
 // left over.
 std::optional<double> parseDoubleC(std::string_view text);
 
+// The process id that `name` carries after `prefix` ("prefix4242"): digits only, 1 to 2^31 - 1.
+// None for any other name.
+std::optional<unsigned long> pidAfterPrefix(std::string_view name, std::string_view prefix);
+
 }  // namespace corvane::text

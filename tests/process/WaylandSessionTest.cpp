@@ -16,7 +16,6 @@
 #include "SwayDesktop.hpp"
 #include "SwaySession.hpp"
 #include "text/Base64.hpp"
-#include "text/Unicode.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -194,24 +193,7 @@ class XwaylandSession : public SimSession {
     return e;
   }
 
-  // The node of the process's window in sway's tree.
-  std::optional<JSON> nodeOf(pid_t pid) {
-    const auto tree = readJSON(sway.swaymsg({"-t", "get_tree", "-r"}).value_or(""));
-    if (!tree) return std::nullopt;
-    std::vector<const JSON*> nodes{&*tree};
-    while (!nodes.empty()) {
-      const JSON* node = nodes.back();
-      nodes.pop_back();
-      const JSON* nodePid = node->find("pid");
-      if (nodePid && nodePid->asNumber() == pid) return *node;
-      for (const char* children : {"nodes", "floating_nodes"}) {
-        if (const JSON* list = node->find(children)) {
-          for (const JSON& child : list->asArray()) nodes.push_back(&child);
-        }
-      }
-    }
-    return std::nullopt;
-  }
+  std::optional<JSON> nodeOf(pid_t pid) { return sway.nodeOf(pid); }
 
   // Starts an X client whose window is titled `title`, floating at `frame`; waits until sway
   // shows it there as an Xwayland window.
@@ -378,29 +360,15 @@ class WaylandBadTitle : public SimSession {
 
   // Where sway has the content of the process's window; none while it has none.
   std::optional<Rect> contentOf(pid_t pid) {
-    const auto text = sway().swaymsg({"-r", "-t", "get_tree"});
-    const auto tree = readJSON(text::repairUtf8(text.value_or("")));
-    if (!tree) return std::nullopt;
-    std::vector<const JSON*> nodes{&*tree};
-    while (!nodes.empty()) {
-      const JSON* node = nodes.back();
-      nodes.pop_back();
-      if (const JSON* p = node->find("pid"); p && p->asNumber() == pid) {
-        const JSON* outer = node->find("rect");
-        const JSON* inner = node->find("window_rect");
-        const auto at = [](const JSON* r, const char* name) {
-          return static_cast<int>(r->find(name)->asNumber());
-        };
-        return Rect{at(outer, "x") + at(inner, "x"), at(outer, "y") + at(inner, "y"),
-                    at(inner, "width"), at(inner, "height")};
-      }
-      for (const char* children : {"nodes", "floating_nodes"}) {
-        if (const JSON* list = node->find(children)) {
-          for (const JSON& child : list->asArray()) nodes.push_back(&child);
-        }
-      }
-    }
-    return std::nullopt;
+    const auto node = sway().nodeOf(pid);
+    if (!node) return std::nullopt;
+    const JSON* outer = node->find("rect");
+    const JSON* inner = node->find("window_rect");
+    const auto at = [](const JSON* r, const char* name) {
+      return static_cast<int>(r->find(name)->asNumber());
+    };
+    return Rect{at(outer, "x") + at(inner, "x"), at(outer, "y") + at(inner, "y"),
+                at(inner, "width"), at(inner, "height")};
   }
 
   std::vector<std::string> listed(Subprocess& server) {

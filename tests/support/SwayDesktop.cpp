@@ -69,24 +69,7 @@ std::vector<std::string> SwayDesktop::serverCommandAsDesktopUser(const std::stri
   return argv;
 }
 
-std::optional<JSON> SwayDesktop::nodeOf(pid_t pid) {
-  // A window's title may be any bytes the app set, which sway passes on as they are.
-  const auto tree = readJSON(text::repairUtf8(sway_.swaymsg({"-t", "get_tree", "-r"}).value_or("")));
-  if (!tree) return std::nullopt;
-  std::vector<const JSON*> nodes{&*tree};
-  while (!nodes.empty()) {
-    const JSON* node = nodes.back();
-    nodes.pop_back();
-    const JSON* nodePid = node->find("pid");
-    if (nodePid && nodePid->asNumber() == pid) return *node;
-    for (const char* children : {"nodes", "floating_nodes"}) {
-      if (const JSON* list = node->find(children)) {
-        for (const JSON& child : list->asArray()) nodes.push_back(&child);
-      }
-    }
-  }
-  return std::nullopt;
-}
+std::optional<JSON> SwayDesktop::nodeOf(pid_t pid) { return sway_.nodeOf(pid); }
 
 std::optional<Rect> SwayDesktop::rectOf(pid_t pid) {
   const auto node = nodeOf(pid);

@@ -1,5 +1,6 @@
 #include "SwaySession.hpp"
 #include "Eventually.hpp"
+#include "text/Unicode.hpp"
 
 #include <dirent.h>
 #include <pwd.h>
@@ -320,6 +321,24 @@ std::optional<int> SwaySession::wait(pid_t pid, double seconds) { return childre
 void SwaySession::kill(pid_t pid) { children_.kill(pid); }
 
 void SwaySession::killCompositor() { compositor_.kill(); }
+
+std::optional<JSON> SwaySession::nodeOf(pid_t pid) {
+  const auto tree = readJSON(text::repairUtf8(swaymsg({"-t", "get_tree", "-r"}).value_or("")));
+  if (!tree) return std::nullopt;
+  std::vector<const JSON*> nodes{&*tree};
+  while (!nodes.empty()) {
+    const JSON* node = nodes.back();
+    nodes.pop_back();
+    const JSON* nodePid = node->find("pid");
+    if (nodePid && nodePid->asNumber() == pid) return *node;
+    for (const char* children : {"nodes", "floating_nodes"}) {
+      if (const JSON* list = node->find(children)) {
+        for (const JSON& child : list->asArray()) nodes.push_back(&child);
+      }
+    }
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> SwaySession::swaymsg(const std::vector<std::string>& args,
                                                 double seconds) {

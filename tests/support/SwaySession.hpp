@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ChildProcess.hpp"
+#include "json/Json.hpp"
 
 namespace corvane::testing {
 
@@ -81,6 +82,9 @@ class SwaySession {
   // Runs `swaymsg args...` as the session's user against this sway. Its standard output when
   // it exits 0 within `seconds`; none when it fails, or is stopped for taking longer.
   std::optional<std::string> swaymsg(const std::vector<std::string>& args, double seconds = 5);
+  // The node of the process's window in sway's tree (titles read with U+FFFD for what is not
+  // UTF-8: an app may set any bytes); none while it has no window.
+  std::optional<JSON> nodeOf(pid_t pid);
   // The end of sway's log, for failure messages.
   std::string logTail(size_t lines = 20) const;
 

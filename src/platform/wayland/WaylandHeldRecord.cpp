@@ -14,6 +14,7 @@
 
 #include "base/WriteAll.hpp"
 #include "os/linux/ProcFs.hpp"
+#include "text/Numbers.hpp"
 
 namespace corvane::wayland {
 namespace {
@@ -22,15 +23,7 @@ namespace {
 constexpr off_t MAX_RECORD_BYTES = 4096;
 
 std::optional<unsigned long> pidOfRecord(std::string_view name) {
-  const std::string_view prefix = HELD_RECORD_PREFIX;
-  if (!name.starts_with(prefix)) return std::nullopt;
-  name.remove_prefix(prefix.size());
-  unsigned long pid = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-  if (error != std::errc() || end != name.data() + name.size() || pid == 0 || pid > 0x7fffffff) {
-    return std::nullopt;
-  }
-  return pid;
+  return text::pidAfterPrefix(name, HELD_RECORD_PREFIX);
 }
 
 // The text of a record that is this user's own regular file; none otherwise.

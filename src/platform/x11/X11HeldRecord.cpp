@@ -4,13 +4,13 @@
 #include <X11/extensions/XTest.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
 #include "base/Log.hpp"
 #include "os/linux/ProcFs.hpp"
+#include "text/Numbers.hpp"
 #include "platform/x11/X11Batch.hpp"
 
 namespace corvane::x11 {
@@ -23,15 +23,7 @@ std::string recordName(unsigned long pid) { return HELD_RECORD_PREFIX + std::to_
 
 // The pid a record's name carries; none for any other property.
 std::optional<unsigned long> pidOfRecord(std::string_view name) {
-  const std::string_view prefix = HELD_RECORD_PREFIX;
-  if (!name.starts_with(prefix)) return std::nullopt;
-  name.remove_prefix(prefix.size());
-  unsigned long pid = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-  if (error != std::errc() || end != name.data() + name.size() || pid == 0 || pid > 0x7fffffff) {
-    return std::nullopt;
-  }
-  return pid;
+  return text::pidAfterPrefix(name, HELD_RECORD_PREFIX);
 }
 
 struct Abandoned {

@@ -151,6 +151,16 @@ TEST_F(WaylandSession, WithoutSwaysockSwaysSocketIsFoundAndWithoutThatTheToolsSa
                  "): the pointer tools and capture_window refuse."));
   EXPECT_NE(lacking[0].find("fix")->asString().find("systemctl --user import-environment"),
             std::string::npos);
+  std::vector<std::string> doctor = argv;
+  doctor.push_back("--doctor");
+  const auto r = runToEnd(doctor, "", env);
+  std::string said;  // the report with its wrapped lines joined
+  std::istringstream in(r.out);
+  for (std::string word; in >> word;) said += word + " ";
+  EXPECT_NE(said.find("compositor IPC : missing - Window positions are unknown (" + missing + ")"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(said.find("Fix: Under sway or Hyprland, import SWAYSOCK"), std::string::npos) << r.out;
   ASSERT_EQ(std::rename(hidden.c_str(), sway.swaySock().c_str()), 0);
 }
 

@@ -73,12 +73,14 @@ TEST_F(WaylandSession, ALongTextAtFullSpeedArrivesWhole) {
   EXPECT_TRUE(shown("Notes"));
 }
 
-// Without sway's IPC nothing says which process a window is or where it lies: a window is taken
-// to be the one process of the user named like its app id, and the tools that need its place
-// say why they cannot work. The server runs as sway's user here, as it would in that session,
-// from a copy its user may run.
-TEST_F(WaylandSession, WithoutTheCompositorsIpcWindowsAreTypedIntoAndThePointerSaysWhyNot) {
-  const pid_t pid = startPainter("Notes", "ffffff", 300, 200);
+// An AI app started outside sway's session has no SWAYSOCK: the server finds sway's socket from
+// the compositor's pid and works as with the variable. Without that socket nothing says which
+// process a window is or where it lies: a window is taken to be the one process of the user
+// named like its app id, and the tools that need its place say what was looked for and how to
+// give it. The server runs as sway's user here, as it would in that session (only this user's
+// socket is taken), from a copy its user may run.
+TEST_F(WaylandSession, WithoutSwaysockSwaysSocketIsFoundAndWithoutThatTheToolsSayWhatIsMissing) {
+  const pid_t pid = startPainter("Notes", "3366cc", 300, 200);
   const fs::path copy = fs::path(sway.home()) / "corvane-mcp";
   fs::copy_file(binaryPath(), copy);
   ASSERT_EQ(chown(copy.c_str(), sway.uid(), sway.gid()), 0);
@@ -90,20 +92,75 @@ TEST_F(WaylandSession, WithoutTheCompositorsIpcWindowsAreTypedIntoAndThePointerS
   Env env = serverEnv();
   env["SWAYSOCK"] = std::nullopt;
   env["HOME"] = sway.home();
+  {
+    Subprocess server(argv, env);
+    const auto report = readJSON(call(server, "check_access"));
+    ASSERT_TRUE(report);
+    EXPECT_EQ(*report->find("desktop")->find("window_manager"), JSON("sway")) << *writeJSON(*report);
+    call(server, "select_window", JSON::object({{"app", "foot"}}));
+    EXPECT_EQ(call(server, "click_mouse", JSON::object({{"x", 150}, {"y", 100}})),
+              "Sent left mouse click in foot");
+    server.write(request(nextId++, "capture_window", JSON::object()));
+    const auto response = readJSON(server.readLine().value_or(""));
+    ASSERT_TRUE(response);
+    const JSON* captured = response->find("result")->find("content");
+    ASSERT_TRUE(captured && captured->asArray().size() == 2) << *writeJSON(*response);
+    const auto png = text::base64Decode(captured->asArray()[1].find("data")->asString());
+    ASSERT_TRUE(png);
+    const auto image = decodePng(*png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(std::pair(int(image->width), int(image->height)), std::pair(300, 200));
+    // Away from the terminal's cursor and the pointer the click left in the middle.
+    for (const auto& [x, y] : {std::pair{200, 166}, std::pair{295, 195}}) {
+      EXPECT_EQ(image->at(x, y), (sim::Rgb{0x33, 0x66, 0xcc})) << "at " << x << "," << y;
+    }
+  }
+
+  // sway's socket out of reach under a name of another kind: a decoy, not sway's.
+  const std::string hidden = sway.runtimeDir() + "/sway-ipc.sock";
+  ASSERT_EQ(std::rename(sway.swaySock().c_str(), hidden.c_str()), 0);
   Subprocess server(argv, env);
   const auto selected = readJSON(call(server, "select_window", JSON::object({{"app", "foot"}})));
   ASSERT_TRUE(selected);
   EXPECT_EQ(*selected->find("pid"), JSON(pid));
   EXPECT_EQ(*selected->find("focus_confirmed"), JSON(true));
   EXPECT_EQ(call(server, "type_text", JSON::object({{"text", "hello"}})), "Typed 5 characters in foot");
+  const std::string missing = "SWAYSOCK is not set and no sway IPC socket of the compositor (pid " +
+                              std::to_string(sway.compositorPid()) +
+                              ") was found in XDG_RUNTIME_DIR, nor a Hyprland instance of it";
   for (const char* tool : {"click_mouse", "capture_window"}) {
     EXPECT_EQ(call(server, tool, JSON::object(), /*expectError=*/true),
               "This compositor does not tell where its windows are (this server reads window "
-              "places from sway's or Hyprland's IPC, and neither runs here), so the pointer tools "
-              "and capture_window cannot work; list_windows, select_window and the keyboard tools "
-              "can.")
+              "places from sway's or Hyprland's IPC: " +
+                  missing +
+                  "), so the pointer tools and capture_window cannot work; list_windows, "
+                  "select_window and the keyboard tools can. Under sway or Hyprland, import "
+                  "SWAYSOCK (HYPRLAND_INSTANCE_SIGNATURE for Hyprland) into the AI app's "
+                  "environment, e.g. with dbus-update-activation-environment or systemctl --user "
+                  "import-environment in the compositor's config, and start the AI app again.")
         << tool;
   }
+  const auto report = readJSON(call(server, "check_access"));
+  ASSERT_TRUE(report);
+  const auto& lacking = report->find("desktop")->find("missing")->asArray();
+  ASSERT_EQ(lacking.size(), 1u) << *writeJSON(*report);
+  EXPECT_EQ(*lacking[0].find("name"), JSON("compositor IPC"));
+  EXPECT_EQ(*lacking[0].find("lacking"),
+            JSON("Window positions are unknown (" + missing +
+                 "): the pointer tools and capture_window refuse."));
+  EXPECT_NE(lacking[0].find("fix")->asString().find("systemctl --user import-environment"),
+            std::string::npos);
+  std::vector<std::string> doctor = argv;
+  doctor.push_back("--doctor");
+  const auto r = runToEnd(doctor, "", env);
+  std::string said;  // the report with its wrapped lines joined
+  std::istringstream in(r.out);
+  for (std::string word; in >> word;) said += word + " ";
+  EXPECT_NE(said.find("compositor IPC : missing - Window positions are unknown (" + missing + ")"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(said.find("Fix: Under sway or Hyprland, import SWAYSOCK"), std::string::npos) << r.out;
+  ASSERT_EQ(std::rename(hidden.c_str(), sway.swaySock().c_str()), 0);
 }
 
 // No grant exists here: check_access names the compositor and the protocols it has, and never

@@ -618,7 +618,7 @@ TEST(WaylandCompositorIpc, TheEnvironmentChoosesTheClientAndItsSocket) {
   };
   for (const auto& c : CASES) {
     SCOPED_TRACE(::testing::PrintToString(c.env));
-    const auto ipc = wayland::compositorIpcFor(c.env, 1);
+    const auto ipc = wayland::compositorIpcFor(c.env, std::nullopt, 1).ipc;
     if (!c.name) {
       EXPECT_EQ(ipc, nullptr) << ipc->name() << " at " << ipc->socketPath();
       continue;
@@ -640,7 +640,7 @@ TEST(WaylandCompositorIpc, ARealSwayListsAClientsWindowAndItsOutput) {
   SwaySession sway;
   if (!sway.installed()) GTEST_SKIP() << sway.problem();
   ASSERT_TRUE(sway.available()) << sway.problem();
-  const auto ipc = wayland::compositorIpcFor({{"SWAYSOCK", sway.swaySock()}}, 5);
+  const auto ipc = wayland::compositorIpcFor({{"SWAYSOCK", sway.swaySock()}}, std::nullopt, 5).ipc;
   ASSERT_NE(ipc, nullptr);
 
   EXPECT_EQ(ipc->outputs(),

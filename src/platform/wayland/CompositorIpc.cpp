@@ -1,8 +1,11 @@
 #include "platform/wayland/CompositorIpc.hpp"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/wayland/HyprlandIpc.hpp"
+#include "platform/wayland/IpcSocketSearch.hpp"
 #include "platform/wayland/SwayIpc.hpp"
 
 namespace corvane::wayland {
@@ -32,13 +35,30 @@ std::string hyprlandSocketPath(const Environment& env, const std::string& signat
 
 }  // namespace
 
-std::unique_ptr<CompositorIpc> compositorIpcFor(const Environment& env, double timeoutSeconds) {
+IpcFound compositorIpcFor(const Environment& env, std::optional<Pid> compositor,
+                          double timeoutSeconds) {
   if (const std::string swaySock = valueOf(env, "SWAYSOCK"); !swaySock.empty()) {
-    return std::make_unique<SwayIpc>(swaySock, timeoutSeconds);
+    return {std::make_unique<SwayIpc>(swaySock, timeoutSeconds), {}};
   }
-  const std::string signature = valueOf(env, "HYPRLAND_INSTANCE_SIGNATURE");
-  if (!isPlainSignature(signature)) return nullptr;
-  return std::make_unique<HyprlandIpc>(hyprlandSocketPath(env, signature), timeoutSeconds);
+  if (const std::string signature = valueOf(env, "HYPRLAND_INSTANCE_SIGNATURE");
+      isPlainSignature(signature)) {
+    return {std::make_unique<HyprlandIpc>(hyprlandSocketPath(env, signature), timeoutSeconds), {}};
+  }
+  if (!compositor) {
+    return {nullptr,
+            "neither SWAYSOCK nor HYPRLAND_INSTANCE_SIGNATURE is set, and the compositor's pid "
+            "is unknown, so its IPC socket cannot be looked for"};
+  }
+  const std::string runtimeDir = valueOf(env, "XDG_RUNTIME_DIR");
+  if (auto path = swaySocketOf(runtimeDir, getuid(), *compositor)) {
+    return {std::make_unique<SwayIpc>(*path, timeoutSeconds), {}};
+  }
+  if (auto path = hyprlandSocketOf(runtimeDir, getuid(), *compositor)) {
+    return {std::make_unique<HyprlandIpc>(*path, timeoutSeconds), {}};
+  }
+  return {nullptr, "SWAYSOCK is not set and no sway IPC socket of the compositor (pid " +
+                       std::to_string(*compositor) +
+                       ") was found in XDG_RUNTIME_DIR, nor a Hyprland instance of it"};
 }
 
 }  // namespace corvane::wayland

@@ -66,9 +66,26 @@ class CompositorIpc {
   virtual std::optional<ViewStack> stack() { return std::nullopt; }
 };
 
-// The IPC of the compositor `env` names: sway's when SWAYSOCK is set, else Hyprland's when
-// HYPRLAND_INSTANCE_SIGNATURE is; null when neither is, or when the signature would name a
-// socket outside Hyprland's folders. Connects only when asked.
-std::unique_ptr<CompositorIpc> compositorIpcFor(const Environment& env, double timeoutSeconds);
+// The compositor's IPC, or why none was found.
+struct IpcFound {
+  std::unique_ptr<CompositorIpc> ipc;
+  // Without one, what was looked for and was not there, to finish "This compositor does not
+  // tell where its windows are: ..."; empty when one was found.
+  std::string missing;
+};
+
+// The IPC of the compositor: sway's at SWAYSOCK when that is set, else Hyprland's of
+// HYPRLAND_INSTANCE_SIGNATURE (a signature that would lead outside Hyprland's folders is taken
+// as none). Without either, the socket sway or Hyprland made for `compositor` (the pid at the
+// other end of the Wayland connection) in XDG_RUNTIME_DIR, when it is this user's own.
+// Connects only when asked.
+IpcFound compositorIpcFor(const Environment& env, std::optional<Pid> compositor,
+                          double timeoutSeconds);
+
+// How to give the server the variable it lacks, for the sentences that say it is missing.
+inline constexpr const char* IMPORT_SWAYSOCK_FIX =
+    "import SWAYSOCK (HYPRLAND_INSTANCE_SIGNATURE for Hyprland) into the AI app's environment, "
+    "e.g. with dbus-update-activation-environment or systemctl --user import-environment in the "
+    "compositor's config, and start the AI app again";
 
 }  // namespace corvane::wayland

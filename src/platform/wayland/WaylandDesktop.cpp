@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include <wayland-client-core.h>
+
 #include "os/linux/ProcFs.hpp"
+#include "platform/wayland/IpcSocketSearch.hpp"
 #include "platform/wayland/WaylandProbe.hpp"
 #include "platform/wayland/WaylandWindowMatch.hpp"
 #include "text/Unicode.hpp"
@@ -51,8 +54,17 @@ WaylandDesktop::WaylandDesktop(std::unique_ptr<WaylandSession> session, Environm
     : session_(std::move(session)),
       env_(std::move(env)),
       callTimeout_(callTimeout),
-      displayName_(variable(env_, "WAYLAND_DISPLAY")),
-      ipc_(compositorIpcFor(env_, callTimeout)) {}
+      displayName_(variable(env_, "WAYLAND_DISPLAY")) {
+  findIpc();
+}
+
+void WaylandDesktop::findIpc() {
+  std::optional<Pid> compositor;
+  if (session_) compositor = peerPid(wl_display_get_fd(session_->connection().display()));
+  IpcFound found = compositorIpcFor(env_, compositor, callTimeout_);
+  ipc_ = std::move(found.ipc);
+  ipcMissing_ = std::move(found.missing);
+}
 
 bool WaylandDesktop::ensureAlive() {
   if (session_ && session_->connection().roundTrip()) return true;
@@ -72,6 +84,8 @@ bool WaylandDesktop::ensureAlive() {
   session_ = connectSession(env_, callTimeout_, reason);
   if (!session_) return false;
   ++generation_;
+  // A compositor started again has a pid, and so a socket, of its own.
+  findIpc();
   viewsRead_.reset();
   return true;
 }

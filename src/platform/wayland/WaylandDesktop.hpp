@@ -54,6 +54,8 @@ class WaylandDesktop {
   std::set<std::uint32_t> takeUnreleasedButtons() { return std::exchange(unreleasedButtons_, {}); }
   // The compositor's IPC, or null when it has none we speak.
   CompositorIpc* ipc() { return ipc_.get(); }
+  // Without an IPC, what was looked for and not found ("SWAYSOCK is not set and ...").
+  const std::string& ipcMissing() const { return ipcMissing_; }
 
   // The open windows, front to back (the focused one first, then the newest), after reading
   // what the compositor has reported. Pids and frames come from the IPC, read again when the
@@ -79,6 +81,9 @@ class WaylandDesktop {
   double callTimeout_;
   std::string displayName_;
   std::unique_ptr<CompositorIpc> ipc_;
+  std::string ipcMissing_;
+  // Looks for the IPC of the compositor the session is connected to.
+  void findIpc();
   std::uint64_t generation_ = 1;
   std::set<std::uint32_t> unreleasedButtons_;
   // The IPC's last answer, and when and at which toplevel change it was read.

@@ -4,6 +4,19 @@
 #include "platform/wayland/WaylandProbe.hpp"
 
 namespace corvane::wayland {
+namespace {
+
+// What a missing IPC costs, and how to get it where it is only out of sight.
+std::string placesUnknown(const std::string& missing) {
+  return "This compositor does not tell where its windows are (this server reads window places "
+         "from sway's or Hyprland's IPC: " +
+         missing +
+         "), so the pointer tools and capture_window cannot work; list_windows, select_window "
+         "and the keyboard tools can. Under sway or Hyprland, " +
+         IMPORT_SWAYSOCK_FIX + ".";
+}
+
+}  // namespace
 
 WaylandPlatform::WaylandPlatform(std::unique_ptr<WaylandSession> session, Environment env,
                                  double callTimeout)
@@ -18,8 +31,9 @@ std::string WaylandPlatform::description() const {
   if (CompositorIpc* ipc = desktop_.ipc()) {
     text += " (" + ipc->name() + ")";
   } else {
-    text += " (no compositor IPC found: windows can be listed, selected and typed into, but "
-            "their positions are unknown, so the pointer tools and capture_window refuse)";
+    text += " (no compositor IPC: " + desktop_.ipcMissing() +
+            "; windows can be listed, selected and typed into, but their positions are unknown, "
+            "so the pointer tools and capture_window refuse)";
   }
   return text;
 }
@@ -61,9 +75,10 @@ std::optional<DesktopFacts> WaylandPlatform::desktopFacts() {
        "Use a compositor that offers xdg-output (every wlroots compositor does)."});
   facts.extensions.push_back(
       {"compositor IPC", desktop_.ipc() != nullptr, false,
-       "Window positions are unknown: the pointer tools and capture_window refuse.",
-       "Run sway (SWAYSOCK) or Hyprland (HYPRLAND_INSTANCE_SIGNATURE), and start this server "
-       "from its session so that it inherits the variable."});
+       "Window positions are unknown (" + desktop_.ipcMissing() +
+           "): the pointer tools and capture_window refuse.",
+       "Under sway or Hyprland, " + std::string(IMPORT_SWAYSOCK_FIX) +
+           "; river, labwc, Wayfire and niri have no IPC this server reads."});
   return facts;
 }
 
@@ -73,9 +88,7 @@ std::optional<std::string> WaylandPlatform::windowPlacesUnknown() const {
     if (desktop_.placeProblem().empty()) return std::nullopt;
     return desktop_.placeProblem();
   }
-  return "This compositor does not tell where its windows are (this server reads window places "
-         "from sway's or Hyprland's IPC, and neither runs here), so the pointer tools and "
-         "capture_window cannot work; list_windows, select_window and the keyboard tools can.";
+  return placesUnknown(desktop_.ipcMissing());
 }
 
 Connection connect(const Environment& env) { return connect(env, WAYLAND_CALL_TIMEOUT); }

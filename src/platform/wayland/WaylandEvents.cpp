@@ -28,6 +28,7 @@ constexpr FlagKey FLAG_KEYS[] = {
 // Seconds between the round trips that notice a compositor that stopped answering while a call
 // sends its events (which never wait for an answer themselves).
 constexpr double ROUND_TRIP_INTERVAL = 0.25;
+constexpr double RELEASE_SETTLE_SECONDS = 0.3;
 
 bool isMove(EventType type) {
   return type == EventType::mouseMoved || type == EventType::leftMouseDragged ||
@@ -55,6 +56,11 @@ WaylandEvents::WaylandEvents(WaylandDesktop& desktop, Clock& clock)
 bool WaylandEvents::releaseButtons(const std::set<std::uint32_t>& buttons) {
   WaylandSession* session = desktop_.session();
   if (!session || !desktop_.alive()) return false;
+  // A seat whose last pointer went with the dead run has just got one again in ours, and its
+  // clients take a new wl_pointer only when they hear of it: a release sent at once reaches
+  // sway (which lets go of its grab) but not the window it was pressed in. Give them a moment.
+  if (!roundTrip()) return false;
+  clock_.sleep(Seconds{RELEASE_SETTLE_SECONDS});
   for (const std::uint32_t code : buttons) session->pointer().releaseLeftOver(code);
   return roundTrip();
 }

@@ -20,6 +20,18 @@
 namespace corvane::testing {
 namespace {
 
+// The server on this sway, with the settings from the test. It runs as root, which may use the
+// socket of sway's user; the clients run as that user.
+Env swayServerEnv(SwaySession& sway) {
+  Env e = x11ServerEnv("");
+  e["CORVANE_MCP_PLATFORM"] = "wayland";
+  e["DISPLAY"] = std::nullopt;
+  e["XDG_RUNTIME_DIR"] = sway.runtimeDir();
+  e["WAYLAND_DISPLAY"] = sway.waylandDisplay();
+  e["SWAYSOCK"] = sway.swaySock();
+  return e;
+}
+
 class WaylandSession : public SimSession {
  protected:
   void SetUp() override {
@@ -27,17 +39,7 @@ class WaylandSession : public SimSession {
     ASSERT_TRUE(sway.available()) << sway.problem();
   }
 
-  // The server on this sway, with the settings from the test. It runs as root, which may use
-  // the socket of sway's user; the clients run as that user.
-  Env serverEnv() {
-    Env e = x11ServerEnv("");
-    e["CORVANE_MCP_PLATFORM"] = "wayland";
-    e["DISPLAY"] = std::nullopt;
-    e["XDG_RUNTIME_DIR"] = sway.runtimeDir();
-    e["WAYLAND_DISPLAY"] = sway.waylandDisplay();
-    e["SWAYSOCK"] = sway.swaySock();
-    return e;
-  }
+  Env serverEnv() { return swayServerEnv(sway); }
 
   bool shown(const std::string& title) {
     const auto tree = sway.swaymsg({"-r", "-t", "get_tree"});
@@ -240,15 +242,7 @@ class XwaylandSession : public SimSession {
     ASSERT_TRUE(sway.available()) << sway.problem();
   }
 
-  Env serverEnv() {
-    Env e = x11ServerEnv("");
-    e["CORVANE_MCP_PLATFORM"] = "wayland";
-    e["DISPLAY"] = std::nullopt;
-    e["XDG_RUNTIME_DIR"] = sway.runtimeDir();
-    e["WAYLAND_DISPLAY"] = sway.waylandDisplay();
-    e["SWAYSOCK"] = sway.swaySock();
-    return e;
-  }
+  Env serverEnv() { return swayServerEnv(sway); }
 
   std::optional<JSON> nodeOf(pid_t pid) { return sway.nodeOf(pid); }
 

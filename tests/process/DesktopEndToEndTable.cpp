@@ -225,19 +225,12 @@ TEST_P(DesktopCapture, ShowsTheWindowsColourAtItsSizeAndScale) {
   const LoggingWindow& window = *painted;
   Subprocess server({binaryPath()}, serverEnv());
   select(server, window);
-  server.write(request(nextId++, "capture_window", JSON::object()));
-  const auto response = readJSON(server.readLine().value_or(""));
-  ASSERT_TRUE(response);
-  const JSON* content = response->find("result")->find("content");
-  ASSERT_TRUE(content && content->asArray().size() == 2) << *writeJSON(*response);
-  const std::string said = content->asArray()[0].find("text")->asString();
-  EXPECT_NE(said.find("Capture scale is " + std::to_string(c.scale) + " pixels per window point"),
+  const auto capture = captureWindow(server);
+  ASSERT_TRUE(capture);
+  EXPECT_NE(capture->text.find("Capture scale is " + std::to_string(c.scale) + " pixels per window point"),
             std::string::npos)
-      << said;
-  const auto png = text::base64Decode(content->asArray()[1].find("data")->asString());
-  ASSERT_TRUE(png);
-  const auto image = decodePng(*png);
-  ASSERT_TRUE(image);
+      << capture->text;
+  const RgbaImage* image = &capture->image;
   const auto width = static_cast<std::uint32_t>(c.frame.width * c.scale);
   const auto height = static_cast<std::uint32_t>(c.frame.height * c.scale);
   EXPECT_EQ(image->width, width);

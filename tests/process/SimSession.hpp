@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "../unit/PngPixels.hpp"
 #include "Subprocess.hpp"
 #include "json/Json.hpp"
+#include "text/Base64.hpp"
 
 namespace corvane::testing {
 
@@ -78,6 +80,32 @@ class SimSession : public ::testing::Test {
     EXPECT_EQ(response->find("id")->asNumber(), id);
     EXPECT_EQ(result->find("isError")->asBool(), expectError) << tool << ": " << *line;
     return result->find("content")->asArray().at(0).find("text")->asString();
+  }
+
+  // What capture_window answered: its text and its image.
+  struct Capture {
+    std::string text;
+    RgbaImage image;
+  };
+  // Calls capture_window; none, with the test failed saying why, unless it answers a text and
+  // a PNG.
+  std::optional<Capture> captureWindow(Subprocess& server, const JSON& arguments = JSON::object()) {
+    server.write(request(nextId++, "capture_window", arguments));
+    const std::string line = server.readLine().value_or("");
+    const auto response = readJSON(line);
+    const JSON* result = response ? response->find("result") : nullptr;
+    const JSON* content = result ? result->find("content") : nullptr;
+    if (!content || content->asArray().size() != 2) {
+      ADD_FAILURE() << "capture_window answered no text and image: " << line;
+      return std::nullopt;
+    }
+    const auto png = text::base64Decode(content->asArray()[1].find("data")->asString());
+    auto image = png ? decodePng(*png) : std::nullopt;
+    if (!image) {
+      ADD_FAILURE() << "capture_window's image is not a PNG";
+      return std::nullopt;
+    }
+    return Capture{content->asArray()[0].find("text")->asString(), std::move(*image)};
   }
 
   std::vector<JSON> journalLines(std::string_view op = "") {

@@ -102,15 +102,9 @@ TEST_F(WaylandSession, WithoutSwaysockSwaysSocketIsFoundAndWithoutThatTheToolsSa
     call(server, "select_window", JSON::object({{"app", "foot"}}));
     EXPECT_EQ(call(server, "click_mouse", JSON::object({{"x", 150}, {"y", 100}})),
               "Sent left mouse click in foot");
-    server.write(request(nextId++, "capture_window", JSON::object()));
-    const auto response = readJSON(server.readLine().value_or(""));
-    ASSERT_TRUE(response);
-    const JSON* captured = response->find("result")->find("content");
-    ASSERT_TRUE(captured && captured->asArray().size() == 2) << *writeJSON(*response);
-    const auto png = text::base64Decode(captured->asArray()[1].find("data")->asString());
-    ASSERT_TRUE(png);
-    const auto image = decodePng(*png);
-    ASSERT_TRUE(image);
+    const auto capture = captureWindow(server);
+    ASSERT_TRUE(capture);
+    const RgbaImage* image = &capture->image;
     EXPECT_EQ(std::pair(int(image->width), int(image->height)), std::pair(300, 200));
     // Away from the terminal's cursor and the pointer the click left in the middle.
     for (const auto& [x, y] : {std::pair{200, 166}, std::pair{295, 195}}) {
@@ -352,15 +346,9 @@ TEST_F(XwaylandSession, X11AppsAreListedTypedIntoClickedAndCapturedExactly) {
   EXPECT_EQ(buttons, "button 1 press 50 40\nbutton 1 release 50 40\n");
 
   // The capture is the window as the compositor shows it, pixel for pixel.
-  server.write(request(nextId++, "capture_window", JSON::object()));
-  const auto response = readJSON(server.readLine().value_or(""));
-  ASSERT_TRUE(response);
-  const JSON* content = response->find("result")->find("content");
-  ASSERT_TRUE(content && content->asArray().size() == 2) << *writeJSON(*response);
-  const auto png = text::base64Decode(content->asArray()[1].find("data")->asString());
-  ASSERT_TRUE(png);
-  const auto captured = decodePng(*png);
-  ASSERT_TRUE(captured);
+  const auto capture = captureWindow(server);
+  ASSERT_TRUE(capture);
+  const RgbaImage* captured = &capture->image;
   const std::string shotPath = sway.home() + "/grim.png";
   const pid_t grim = sway.spawn({"grim", "-g",
                                  std::to_string(probeFrame.x) + "," + std::to_string(probeFrame.y) + " " +
@@ -466,15 +454,9 @@ TEST_F(WaylandBadTitle, EveryWindowIsListedAndThePointerAndCaptureFollowTheSelec
     ASSERT_EQ(r.buttons.size(), 2u) << "the click did not land in the selected window";
     EXPECT_EQ(std::pair(r.buttons[0].x, r.buttons[0].y), std::pair(50, 40));
 
-    server.write(request(nextId++, "capture_window", JSON::object()));
-    const auto response = readJSON(server.readLine().value_or(""));
-    ASSERT_TRUE(response);
-    const JSON* captured = response->find("result")->find("content");
-    ASSERT_TRUE(captured && captured->asArray().size() == 2) << *writeJSON(*response);
-    const auto png = text::base64Decode(captured->asArray()[1].find("data")->asString());
-    ASSERT_TRUE(png);
-    const auto image = decodePng(*png);
-    ASSERT_TRUE(image);
+    const auto capture = captureWindow(server);
+    ASSERT_TRUE(capture);
+    const RgbaImage* image = &capture->image;
     EXPECT_EQ(std::pair(int(image->width), int(image->height)), std::pair(content.width, content.height));
 
     desktop.close(*probe);

@@ -182,16 +182,9 @@ TEST_F(X11Session, ACaptureShowsTheWindowsColoursAtItsSize) {
   ASSERT_FALSE(id.empty());
   call(server, "select_window", JSON::object({{"window_id", id}}));
 
-  const int callId = nextId++;
-  server.write(request(callId, "capture_window", JSON::object()));
-  const auto response = readJSON(server.readLine().value_or(""));
-  ASSERT_TRUE(response);
-  const JSON* content = response->find("result")->find("content");
-  ASSERT_TRUE(content && content->asArray().size() == 2) << *writeJSON(*response);
-  const auto png = text::base64Decode(content->asArray()[1].find("data")->asString());
-  ASSERT_TRUE(png);
-  const auto image = decodePng(*png);
-  ASSERT_TRUE(image);
+  const auto capture = captureWindow(server);
+  ASSERT_TRUE(capture);
+  const RgbaImage* image = &capture->image;
   EXPECT_EQ(image->width, 400u);
   EXPECT_EQ(image->height, 300u);
   EXPECT_EQ(image->at(10, 150), (sim::Rgb{0xff, 0, 0}));
@@ -203,21 +196,14 @@ TEST_F(X11Session, ACaptureOfAWindowPartlyOffTheScreenReportsWhatItShows) {
   startClient("Painter", "Canvas", "ff0000", "0000ff", {}, {"-99", "-40", "200", "200"});
   Subprocess server({binaryPath()}, x11Env(desktop.display()));
   call(server, "select_window", JSON::object({{"app", "Painter"}}));
-  const int callId = nextId++;
-  server.write(request(callId, "capture_window", JSON::object()));
-  const auto response = readJSON(server.readLine().value_or(""));
-  ASSERT_TRUE(response);
-  const JSON* content = response->find("result")->find("content");
-  ASSERT_TRUE(content && content->asArray().size() == 2) << *writeJSON(*response);
-  EXPECT_TRUE(content->asArray()[0].find("text")->asString().starts_with(
+  const auto capture = captureWindow(server);
+  ASSERT_TRUE(capture);
+  EXPECT_TRUE(capture->text.starts_with(
       "Captured 101x160 points at (99, 40) in Painter, as a 101x160 PNG. Capture scale is 1 "
       "pixels per window point: divide image pixels by it to get window points, and add (99, 40) "
       "to reach window coordinates."))
-      << content->asArray()[0].find("text")->asString();
-  const auto png = text::base64Decode(content->asArray()[1].find("data")->asString());
-  ASSERT_TRUE(png);
-  const auto image = decodePng(*png);
-  ASSERT_TRUE(image);
+      << capture->text;
+  const RgbaImage* image = &capture->image;
   EXPECT_EQ(image->width, 101u);
   EXPECT_EQ(image->height, 160u);
   // Pixel 0 is window x 99, the last of the red half; pixel 1 is x 100, the first of the blue.
